@@ -1,0 +1,26 @@
+#pragma once
+// The one way a conversion ends early on a runtime failure.
+
+#include <stdexcept>
+#include <string>
+
+namespace obrantis {
+
+/// A runtime failure: the run ends at once with this diagnostic on standard
+/// error and exit status 2. Only `run()` catches it.
+class RuntimeFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// Throws a RuntimeFailure carrying `message` (without the "obrantis: " prefix).
+[[noreturn]] void fail(std::string message);
+
+/// Throws a RuntimeFailure for input line `line`: "input line N: message".
+[[noreturn]] void fail_at_line(long line, const std::string& message);
+
+/// Throws a RuntimeFailure naming `what` (a file name or "standard input") and
+/// the operating system's reason held in `error_number` (errno), if any.
+[[noreturn]] void fail_io(const std::string& action, const std::string& what, int error_number);
+
+}  // namespace obrantis

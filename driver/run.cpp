@@ -1,0 +1,105 @@
+#include "driver/run.h"
+
+#include <cerrno>
+#include <fstream>
+#include <memory>
+
+#include "driver/conversion.h"
+#include "driver/failure.h"
+#include "input/header.h"
+#include "input/records.h"
+#include "script/cohorts.h"
+#include "script/labels.h"
+#include "script/model_catalogue.h"
+#include "script/preamble.h"
+#include "text/line_reader.h"
+#include "text/list_directed.h"
+
+namespace obrantis {
+namespace {
+
+void check_written(std::ostream& stream, const std::string& what) {
+  if (!stream) fail_io("write", what, errno);
+}
+
+void close_written(std::ofstream& file, const std::string& what) {
+  errno = 0;
+  file.close();
+  if (!file) fail_io("write", what, errno);
+}
+
+/// Opens `path` for writing, creating it when absent, without emptying it.
+void open_keeping(std::ofstream& file, const std::filesystem::path& path) {
+  errno = 0;
+  file.open(path, std::ios::out | std::ios::app | std::ios::binary);
+  if (!file) fail_io("create or open", path.filename().string(), errno);
+}
+
+/// Opens `path` for writing from its first line, creating it when absent.
+void open_replacing(std::ofstream& file, const std::filesystem::path& path) {
+  errno = 0;
+  file.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+  if (!file) fail_io("create or open", path.filename().string(), errno);
+}
+
+void convert(Conversion& conv, std::istream& in, std::ostream& out, std::ostream& err,
+             const std::filesystem::path& dir, int& status) {
+  const auto work_path = dir / kWorkFileName;
+  const auto script_path = dir / kModelScriptName;
+
+  // The work file is opened first and kept as it is until the cohort tables
+  // are written: a run that stops before then leaves an older one unchanged.
+  std::ofstream work;
+  open_keeping(work, work_path);
+
+  LineReader input(in, "standard input");
+  const bool record_in_hand = read_header(conv, input, out);
+  if (read_records(conv, input, record_in_hand, out, err) == RecordStageEnd::format_error) {
+    out.flush();
+    check_written(out, "standard output");
+    status = kExitFormatError;
+    return;
+  }
+  write_list(out, {conv.records_read, " records read"});
+  // Standard output is checked before the files are touched, so a console
+  // that cannot be written leaves both files as they were.
+  out.flush();
+  check_written(out, "standard output");
+
+  work.close();
+  open_replacing(work, work_path);
+  write_cohorts(conv, work);
+  close_written(work, kWorkFileName);
+
+  errno = 0;
+  std::ifstream cohorts(work_path, std::ios::in | std::ios::binary);
+  if (!cohorts) fail_io("re-open", kWorkFileName, errno);
+  std::ofstream script;
+  open_replacing(script, script_path);
+
+  write_preamble(conv, script);
+  copy_cohorts(conv, cohorts, script);
+  cohorts.close();
+  write_labels(conv, script);
+  write_model_catalogue(conv, script);
+  close_written(script, kModelScriptName);
+  status = kExitConverted;
+}
+
+}  // namespace
+
+int run(std::istream& in, std::ostream& out, std::ostream& err, const std::filesystem::path& dir) {
+  auto conv = std::make_unique<Conversion>();
+  int status = kExitFailure;
+  try {
+    convert(*conv, in, out, err, dir, status);
+  } catch (const RuntimeFailure& failure) {
+    out.flush();
+    err << "obrantis: " << failure.what() << '\n';
+    err.flush();
+    return kExitFailure;
+  }
+  return status;
+}
+
+}  // namespace obrantis

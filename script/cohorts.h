@@ -1,0 +1,19 @@
+#pragma once
+// The cohort tables: written to the work file, then copied into the model script.
+
+#include <istream>
+#include <ostream>
+
+#include "driver/conversion.h"
+
+namespace obrantis {
+
+/// Writes the marked-state block, the unmarked-state block and the closing
+/// blank line to the work file.
+void write_cohorts(const Conversion& conv, std::ostream& work);
+
+/// Copies the work file into the model script, each line through dblank,
+/// using the line buffer.
+void copy_cohorts(Conversion& conv, std::istream& work, std::ostream& script);
+
+}  // namespace obrantis

@@ -1,0 +1,7 @@
+#include "script/labels.h"
+
+namespace obrantis {
+
+void write_labels(Conversion&, std::ostream&) {}
+
+}  // namespace obrantis

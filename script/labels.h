@@ -1,0 +1,13 @@
+#pragma once
+// The LABELS; section and the label table.
+
+#include <ostream>
+
+#include "driver/conversion.h"
+
+namespace obrantis {
+
+/// Writes the LABELS; section and fills conv's label table.
+void write_labels(Conversion& conv, std::ostream& script);
+
+}  // namespace obrantis

@@ -1,0 +1,7 @@
+#include "script/model_catalogue.h"
+
+namespace obrantis {
+
+void write_model_catalogue(Conversion&, std::ostream&) {}
+
+}  // namespace obrantis
