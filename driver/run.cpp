@@ -18,7 +18,10 @@
 namespace obrantis {
 namespace {
 
-void check_written(std::ostream& stream, const std::string& what) {
+/// Flushes `stream`; a stream that could not be written is a runtime failure.
+void flush_written(std::ostream& stream, const std::string& what) {
+  errno = 0;
+  stream.flush();
   if (!stream) fail_io("write", what, errno);
 }
 
@@ -42,8 +45,9 @@ void open_replacing(std::ofstream& file, const std::filesystem::path& path) {
   if (!file) fail_io("create or open", path.filename().string(), errno);
 }
 
-void convert(Conversion& conv, std::istream& in, std::ostream& out, std::ostream& err,
-             const std::filesystem::path& dir, int& status) {
+/// The steps of one run, in order; returns the exit status.
+int convert(Conversion& conv, std::istream& in, std::ostream& out, std::ostream& err,
+            const std::filesystem::path& dir) {
   const auto work_path = dir / kWorkFileName;
   const auto script_path = dir / kModelScriptName;
 
@@ -55,16 +59,13 @@ void convert(Conversion& conv, std::istream& in, std::ostream& out, std::ostream
   LineReader input(in, "standard input");
   const bool record_in_hand = read_header(conv, input, out);
   if (read_records(conv, input, record_in_hand, out, err) == RecordStageEnd::format_error) {
-    out.flush();
-    check_written(out, "standard output");
-    status = kExitFormatError;
-    return;
+    flush_written(out, "standard output");
+    return kExitFormatError;
   }
   write_list(out, {conv.records_read, " records read"});
   // Standard output is checked before the files are touched, so a console
   // that cannot be written leaves both files as they were.
-  out.flush();
-  check_written(out, "standard output");
+  flush_written(out, "standard output");
 
   work.close();
   open_replacing(work, work_path);
@@ -83,23 +84,26 @@ void convert(Conversion& conv, std::istream& in, std::ostream& out, std::ostream
   write_labels(conv, script);
   write_model_catalogue(conv, script);
   close_written(script, kModelScriptName);
-  status = kExitConverted;
+  return kExitConverted;
 }
 
 }  // namespace
 
 int run(std::istream& in, std::ostream& out, std::ostream& err, const std::filesystem::path& dir) {
   auto conv = std::make_unique<Conversion>();
-  int status = kExitFailure;
+  return run(in, out, err, dir, *conv);
+}
+
+int run(std::istream& in, std::ostream& out, std::ostream& err, const std::filesystem::path& dir,
+        Conversion& conv) {
   try {
-    convert(*conv, in, out, err, dir, status);
+    return convert(conv, in, out, err, dir);
   } catch (const RuntimeFailure& failure) {
     out.flush();
     err << "obrantis: " << failure.what() << '\n';
     err.flush();
     return kExitFailure;
   }
-  return status;
 }
 
 }  // namespace obrantis

@@ -19,4 +19,11 @@ inline constexpr const char* kModelScriptName = "obrantis.out";
 /// `err` on failure. Returns the exit status.
 int run(std::istream& in, std::ostream& out, std::ostream& err, const std::filesystem::path& dir);
 
+struct Conversion;
+
+/// The same, with the conversion record supplied by the caller, who can look
+/// at the final tallies afterwards. `conv` must be freshly constructed.
+int run(std::istream& in, std::ostream& out, std::ostream& err, const std::filesystem::path& dir,
+        Conversion& conv);
+
 }  // namespace obrantis
