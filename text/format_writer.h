@@ -2,6 +2,7 @@
 // Writing lines from a format text in the FORMAT edit-descriptor notation:
 // A, Iw, Iw.m, Fw.d, nX, nH, quoted text, groups, repeat counts, reversion.
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <ostream>
@@ -9,9 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "text/format_text.h"
+
 namespace obrantis {
 
 /// One value handed to a write: a text, a 32-bit integer or a 32-bit float.
+/// A text item views characters that must outlive the write.
 struct Item {
   enum class Kind : std::uint8_t { text, integer, real };
 
@@ -35,29 +39,26 @@ struct Item {
   }
 };
 
-/// A format text, checked and compiled once. A literal is checked when the
-/// program is compiled: a malformed text does not build.
-class FormatText {
- public:
-  consteval FormatText(const char* text) : FormatText(parse(text)) {}
-  /// Parses `text` at run time; a malformed text throws std::invalid_argument.
-  static constexpr FormatText parse(std::string_view text) { return FormatText(text, 0); }
-  constexpr std::string_view text() const { return text_; }
-
- private:
-  constexpr FormatText(std::string_view text, int) : text_(text) {}
-  std::string_view text_;  // placeholder until the compiled form exists
-};
-
 /// Appends the lines that `format` makes of `items` to `out`, each ending in '\n'.
+/// An item of the wrong kind for its element, or items left over by a text
+/// that has no data element to take them, throws std::invalid_argument.
 void format_lines(std::string& out, const FormatText& format, std::span<const Item> items);
+void format_lines(std::string& out, const FormatText& format, std::initializer_list<Item> items);
 
 /// Writes the lines that `format` makes of `items` to `out`.
+void write_format(std::ostream& out, const FormatText& format, std::span<const Item> items);
 void write_format(std::ostream& out, const FormatText& format, std::initializer_list<Item> items);
 
 /// Writes into a character field: the single line `format` makes of `items`,
 /// placed from column 1, the rest of the field blank. A line wider than the
 /// field, or a second line, is a runtime failure.
+void write_field(std::span<char> field, const FormatText& format, std::span<const Item> items);
 void write_field(std::span<char> field, const FormatText& format, std::initializer_list<Item> items);
+
+/// Appends `value` right-aligned in `width` columns with at least `min_digits`
+/// digits; w asterisks when it needs more columns, unless `widen` lets the
+/// field grow to fit it.
+void append_integer(std::string& out, std::int32_t value, std::size_t width, std::size_t min_digits,
+                    bool widen);
 
 }  // namespace obrantis
