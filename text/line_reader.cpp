@@ -1,11 +1,77 @@
 #include "text/line_reader.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "driver/failure.h"
+
 namespace obrantis {
 
-LineReader::LineReader(std::istream& in, std::string source) : in_(in), source_(std::move(source)) {}
+namespace {
 
-bool LineReader::read(std::span<char>) { return false; }
+/// Index of the first `c` in block[from, end), or `end` when there is none.
+std::size_t find_in(const char* block, std::size_t from, std::size_t end, char c) {
+  const void* hit = std::memchr(block + from, c, end - from);
+  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - block) : end;
+}
 
-bool LineReader::fill() { return false; }
+}  // namespace
+
+LineReader::LineReader(std::istream& in, std::string source)
+    : in_(in), source_(std::move(source)) {}
+
+bool LineReader::read(std::span<char> field) {
+  if (pending_cr_) {
+    // The CR that ended the last line closed its block; an LF opening the
+    // next block belongs to that same terminator.
+    pending_cr_ = false;
+    if ((pos_ < end_ || fill()) && block_[pos_] == '\n') ++pos_;
+  }
+  if (pos_ == end_ && !fill()) return false;
+
+  std::size_t column = 0;
+  for (;;) {
+    const std::size_t stop = next_terminator();
+    const std::size_t taken = std::min(stop - pos_, field.size() - column);
+    std::memcpy(field.data() + column, block_.data() + pos_, taken);
+    column += taken;
+    pos_ = stop;
+    if (stop < end_) {
+      const char terminator = block_[pos_++];
+      if (terminator == '\r') {
+        if (pos_ < end_) {
+          if (block_[pos_] == '\n') ++pos_;
+        } else {
+          pending_cr_ = true;
+        }
+      }
+      break;
+    }
+    if (!fill()) break;  // a last line without a terminator
+  }
+  std::fill(field.begin() + static_cast<std::ptrdiff_t>(column), field.end(), ' ');
+  ++line_number_;
+  return true;
+}
+
+std::size_t LineReader::next_terminator() {
+  if (next_lf_ == kStale || next_lf_ < pos_) next_lf_ = find_in(block_.data(), pos_, end_, '\n');
+  if (next_cr_ == kStale || next_cr_ < pos_) next_cr_ = find_in(block_.data(), pos_, end_, '\r');
+  return std::min(next_lf_, next_cr_);
+}
+
+bool LineReader::fill() {
+  pos_ = end_ = 0;
+  next_lf_ = next_cr_ = kStale;
+  if (at_end_) return false;
+  errno = 0;
+  in_.read(block_.data(), static_cast<std::streamsize>(block_.size()));
+  if (in_.bad()) fail_io("read", source_, errno);
+  end_ = static_cast<std::size_t>(in_.gcount());
+  // A short block means the stream is exhausted: it is not asked again.
+  if (end_ < block_.size()) at_end_ = true;
+  return end_ > 0;
+}
 
 }  // namespace obrantis

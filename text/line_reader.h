@@ -10,7 +10,8 @@
 namespace obrantis {
 
 /// Reads lines from a stream in large blocks. A line ends at LF, CRLF or a
-/// lone CR; a last line without a terminator is still a line.
+/// lone CR; a last line without a terminator is still a line. Only the first
+/// columns of a line are ever held, so a line may be of any length.
 class LineReader {
  public:
   /// `source` names the stream in diagnostics ("standard input", a file name).
@@ -26,14 +27,23 @@ class LineReader {
   /// Number of lines read so far: the 1-based number of the last line read.
   long line_number() const { return line_number_; }
 
+  /// Bytes taken from the stream at a time.
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 16;
+
  private:
-  bool fill();  // refills the block; false at end of input
+  bool fill();                    // refills the block; false at end of input
+  std::size_t next_terminator();  // index of the next CR or LF, or end_
+  static constexpr std::size_t kStale = static_cast<std::size_t>(-1);
 
   std::istream& in_;
   std::string source_;
-  std::array<char, 1 << 16> block_;
+  std::array<char, kBlockSize> block_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
+  // Where the next LF and CR of the block stand (end_ when there is none);
+  // kept between lines so each byte is searched once per terminator kind.
+  std::size_t next_lf_ = kStale;
+  std::size_t next_cr_ = kStale;
   bool at_end_ = false;
   bool pending_cr_ = false;  // last line ended in CR at the end of a block
   long line_number_ = 0;

@@ -1,1 +1,143 @@
+#include "text/line_reader.h"
+
 #include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "driver/failure.h"
+
+namespace obrantis {
+namespace {
+
+constexpr std::size_t kBlock = LineReader::kBlockSize;
+
+/// Every line of `input` as read into a field of `width` columns. The field
+/// is filled with '#' before each read, so missing padding shows.
+std::vector<std::string> read_lines(const std::string& input, std::size_t width) {
+  std::istringstream in(input);
+  LineReader reader(in, "standard input");
+  std::vector<std::string> lines;
+  std::string field;
+  for (;;) {
+    field.assign(width, '#');
+    if (!reader.read(field)) break;
+    lines.push_back(field);
+    EXPECT_EQ(reader.line_number(), static_cast<long>(lines.size()));
+  }
+  EXPECT_EQ(field, std::string(width, '#')) << "end of input changed the field";
+  return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+struct TerminatorCase {
+  std::string input;
+  Lines lines;  // each padded to 4 columns
+};
+
+TEST(LineReader, EndsLinesAtLfCrlfAndLoneCr) {
+  const std::vector<TerminatorCase> cases = {
+      {"ab\ncd\r\nef\rgh", {"ab  ", "cd  ", "ef  ", "gh  "}},
+      {"a\r\r\nb\n\rc", {"a   ", "    ", "b   ", "    ", "c   "}},
+      {"\n\r\n\r", {"    ", "    ", "    "}},
+      {"last", {"last"}},
+      {"a\n\n", {"a   ", "    "}},
+      {"\r\n", {"    "}},
+      {"", {}},
+      {std::string("x\ty\0", 4) + "\n\n", {std::string("x\ty\0", 4), "    "}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read_lines(c.input, 4), c.lines) << "input: " << c.input;
+  }
+}
+
+TEST(LineReader, TerminatorSplitAcrossBlocksIsOneTerminator) {
+  // The first line fills the first block up to its last byte, a CR.
+  const std::string head = std::string(kBlock - 1, 'x') + "\r";
+  const std::vector<TerminatorCase> cases = {
+      {head + "\nnext\n", {"xxxx", "next"}},
+      {head + "next", {"xxxx", "next"}},
+      {head + "\rnext", {"xxxx", "    ", "next"}},
+      {head, {"xxxx"}},
+      {head + "\n", {"xxxx"}},
+      {std::string(kBlock, 'y'), {"yyyy"}},
+      {std::string(kBlock - 1, 'y') + "\n\n", {"yyyy", "    "}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(read_lines(cases[i].input, 4), cases[i].lines) << "case " << i;
+  }
+}
+
+TEST(LineReader, LongLineKeepsFirstColumnsAndNextReadReturnsNextLine) {
+  std::string line;
+  for (int i = 0; i < 130; ++i) line += static_cast<char>('A' + i % 26);
+  EXPECT_EQ(read_lines(line + "\nnext\n", 120),
+            (Lines{line.substr(0, 120), "next" + std::string(116, ' ')}));
+}
+
+TEST(LineReader, LongLineEndedByLoneCrLosesNoLine) {
+  const std::string long_line(130, 'L');
+  EXPECT_EQ(read_lines(long_line + "\rB\rC\r\nD\r", 3), (Lines{"LLL", "B  ", "C  ", "D  "}));
+  EXPECT_EQ(read_lines(long_line + "\r\nB", 3), (Lines{"LLL", "B  "}));
+}
+
+TEST(LineReader, HundredThousandCharacterLine) {
+  std::string huge(100'000, 'h');
+  huge[0] = 'H';
+  EXPECT_EQ(read_lines(huge + "\rnext\n", 4), (Lines{"Hhhh", "next"}));
+  EXPECT_EQ(read_lines(huge + "\nnext", 4), (Lines{"Hhhh", "next"}));
+  EXPECT_EQ(read_lines(huge, 4), (Lines{"Hhhh"}));
+  EXPECT_EQ(read_lines("a\n" + huge + "\r\n", 1024),
+            (Lines{"a" + std::string(1023, ' '), "H" + std::string(1023, 'h')}));
+}
+
+TEST(LineReader, ManyLinesAcrossBlocksKeepTheirCountAndContent) {
+  std::string input;
+  const char* const terminators[] = {"\r\n", "\n", "\r"};
+  for (int i = 1; i <= 32'005; ++i) input += std::to_string(i) + terminators[i % 3];
+  const Lines lines = read_lines(input, 6);
+  ASSERT_EQ(lines.size(), 32'005u);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string expected = std::to_string(i + 1);
+    expected.resize(6, ' ');
+    ASSERT_EQ(lines[i], expected) << "line " << i + 1;
+  }
+}
+
+TEST(LineReader, EndOfInputKeepsFieldAndCount) {
+  std::istringstream in("only\n");
+  LineReader reader(in, "standard input");
+  std::string field(6, '#');
+  ASSERT_TRUE(reader.read(field));
+  EXPECT_EQ(field, "only  ");
+  EXPECT_FALSE(reader.read(field));
+  EXPECT_FALSE(reader.read(field));
+  EXPECT_EQ(field, "only  ");
+  EXPECT_EQ(reader.line_number(), 1);
+}
+
+/// A stream buffer whose device fails: every attempt to read throws.
+class FailingBuffer : public std::streambuf {
+ protected:
+  int_type underflow() override { throw std::runtime_error("device gone"); }
+};
+
+TEST(LineReader, UnreadableStreamIsRuntimeFailure) {
+  FailingBuffer buffer;
+  std::istream in(&buffer);
+  LineReader reader(in, "standard input");
+  std::string field(4, '#');
+  try {
+    reader.read(field);
+    FAIL() << "no runtime failure";
+  } catch (const RuntimeFailure& failure) {
+    EXPECT_STREQ(failure.what(), "cannot read standard input");
+  }
+  EXPECT_EQ(field, "####");
+}
+
+}  // namespace
+}  // namespace obrantis
