@@ -1,10 +1,108 @@
 #include "input/record_layout.h"
 
+#include <algorithm>
+#include <array>
+
+#include "input/integer_field.h"
+
 namespace obrantis {
+namespace {
 
-RecordLayout::RecordLayout(std::string_view) {}
+/// The columns of a field of `width` columns at `column` that lie on the line;
+/// none when it starts past the last column.
+std::string_view field_text(std::span<const char, kLineWidth> line, std::int64_t column,
+                            std::int32_t width) {
+  if (column > kLineWidth) return {};
+  const std::int64_t last = std::min<std::int64_t>(column + width - 1, kLineWidth);
+  return {line.data() + (column - 1), static_cast<std::size_t>(last - column + 1)};
+}
 
-Decode RecordLayout::decode(std::span<const char, kLineWidth>, std::span<std::int32_t>) const {
+/// Reads `items.size()` fields of `width` columns one after the other, from
+/// `column` on, and moves `column` past them; false when one cannot be read.
+bool read_fields(std::span<const char, kLineWidth> line, std::int64_t& column, std::int32_t width,
+                 BlankMode blank, std::span<std::int32_t> items) {
+  std::size_t i = 0;
+  if (column <= kLineWidth) {
+    // The fields that lie wholly on the line need no bounds work each.
+    const auto room = static_cast<std::size_t>((kLineWidth - column + 1) / width);
+    const std::size_t whole = std::min(items.size(), room);
+    const char* at = line.data() + (column - 1);
+    for (; i < whole; ++i, at += width) {
+      const auto value = read_integer_field({at, static_cast<std::size_t>(width)}, blank);
+      if (!value) return false;
+      items[i] = *value;
+    }
+    column += static_cast<std::int64_t>(whole) * width;
+  }
+  for (; i < items.size(); ++i) {
+    const auto value = read_integer_field(field_text(line, column, width), blank);
+    if (!value) return false;
+    items[i] = *value;
+    column = std::min(column + width, kColumnLimit);
+  }
+  return true;
+}
+
+}  // namespace
+
+RecordLayout::RecordLayout(std::string_view text)
+    : program_(parse_layout(text.substr(0, kTextWidth))) {}
+
+Decode RecordLayout::decode(std::span<const char, kLineWidth> line,
+                            std::span<std::int32_t> items) const {
+  if (!program_) return Decode::error;
+  if (items.empty()) return Decode::decoded;
+  const LayoutProgram& ops = *program_;
+  // For each group being repeated: the passes left after the current one.
+  std::array<std::int32_t, kMaxGroupDepth> passes_left;
+  std::size_t depth = 0;
+  std::int64_t column = 1;
+  BlankMode blank = BlankMode::null;
+  std::size_t taken = 0;
+  // Every pass through a group meets a field, which takes an item or ends
+  // the decode, so the walk is bounded by the items and the program length.
+  for (std::size_t at = 0; at < ops.size();) {
+    const LayoutOp& op = ops[at];
+    switch (op.step) {
+      case LayoutStep::position:
+        column = op.map(column);
+        if (op.blank) blank = *op.blank;
+        ++at;
+        break;
+      case LayoutStep::next_record:
+        return Decode::end;
+      case LayoutStep::field: {
+        if (!op.integer) return Decode::error;
+        // With no item left, format control stops before anything that
+        // could change the outcome.
+        const std::size_t left = items.size() - taken;
+        const std::size_t reads =
+            op.count < static_cast<std::int64_t>(left) ? static_cast<std::size_t>(op.count) : left;
+        if (!read_fields(line, column, op.width, blank, items.subspan(taken, reads))) {
+          return Decode::error;
+        }
+        taken += reads;
+        if (taken == items.size()) return Decode::decoded;
+        ++at;
+        break;
+      }
+      case LayoutStep::open:
+        passes_left[depth++] = static_cast<std::int32_t>(op.count - 1);
+        ++at;
+        break;
+      case LayoutStep::close:
+        if (passes_left[depth - 1] > 0) {
+          --passes_left[depth - 1];
+          at = op.open + 1;
+        } else {
+          --depth;
+          ++at;
+        }
+        break;
+    }
+  }
+  // The final right parenthesis with items remaining: the next item is due
+  // on a further line.
   return Decode::end;
 }
 

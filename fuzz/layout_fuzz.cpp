@@ -1,0 +1,100 @@
+// Fuzzes the record layout reader with any layout a FORMAT directive can
+// carry, any record and any item count a run can ask for.
+//
+// Input: one byte for the item count ((byte - '0') mod 61 + 1, so '5' asks
+// for six items: five codes and the frequency), then the layout up to the
+// first line feed, then the record. The layout keeps at most 113 characters
+// and is padded to 250 with blanks, as the FORMAT directive fills it; the
+// record keeps at most 120 and is padded to 120.
+//
+// AddressSanitizer catches any read outside the line (held in a block of
+// exactly 120 bytes) and any write past the items; libFuzzer's timeout
+// catches a hang. The target itself checks that decoding is repeatable, does
+// not depend on the case of the layout's letters, and agrees with a plain
+// decoder that walks every repetition one by one (layout_reference.h)
+// wherever that one finishes within its step budget.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/conversion.h"
+#include "fuzz/layout_reference.h"
+#include "input/layout_program.h"
+#include "input/record_layout.h"
+
+namespace {
+
+constexpr std::size_t kLayoutColumns = 113;  // columns 8-120 of the FORMAT line
+constexpr int kMaxItems = obrantis::kMaxPeriods + 1;
+constexpr long kReferenceSteps = 20000;
+
+struct Outcome {
+  obrantis::Decode decode;
+  std::vector<std::int32_t> items;
+};
+
+Outcome decode(const obrantis::RecordLayout& layout, const char* line, std::size_t count) {
+  // Exactly `count` items on the heap, so a write past them is caught.
+  std::vector<std::int32_t> items(count, -7);
+  const auto result =
+      layout.decode(std::span<const char, obrantis::kLineWidth>(line, obrantis::kLineWidth), items);
+  return {result, items};
+}
+
+bool same(const Outcome& a, const Outcome& b) {
+  return a.decode == b.decode && (a.decode != obrantis::Decode::decoded || a.items == b.items);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const auto count = static_cast<std::size_t>((data[0] + 13) % kMaxItems + 1);
+  const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::size_t feed = rest.find('\n');
+  const std::string_view layout_part = rest.substr(0, std::min(feed, kLayoutColumns));
+  const std::string_view record_part =
+      feed == std::string_view::npos ? std::string_view() : rest.substr(feed + 1);
+
+  std::string text(layout_part);
+  text.resize(obrantis::kTextWidth, ' ');
+  auto line = std::make_unique<char[]>(obrantis::kLineWidth);
+  std::fill_n(line.get(), obrantis::kLineWidth, ' ');
+  std::copy_n(record_part.begin(),
+              std::min<std::size_t>(record_part.size(), obrantis::kLineWidth), line.get());
+
+  const obrantis::RecordLayout layout(text);
+  const Outcome first = decode(layout, line.get(), count);
+  if (!same(first, decode(layout, line.get(), count))) std::abort();
+
+  // Letters of either case mean the same; field contents are not touched.
+  std::string lower = text;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  if (!same(first, decode(obrantis::RecordLayout(lower), line.get(), count))) std::abort();
+
+  if (!obrantis::parse_layout(text)) {
+    if (first.decode != obrantis::Decode::error) std::abort();
+    return 0;
+  }
+  obrantis::reference::Decoder reference(text);
+  if (!reference.readable()) std::abort();
+  std::vector<std::int32_t> items(count, -7);
+  const auto expected = reference.decode(
+      std::span<const char, obrantis::kLineWidth>(line.get(), obrantis::kLineWidth), items,
+      kReferenceSteps);
+  using obrantis::reference::Outcome;
+  if (expected == Outcome::gave_up) return 0;
+  const auto as_decode = expected == Outcome::decoded ? obrantis::Decode::decoded
+                         : expected == Outcome::end   ? obrantis::Decode::end
+                                                      : obrantis::Decode::error;
+  if (!same(first, {as_decode, items})) std::abort();
+  return 0;
+}
