@@ -1,1 +1,299 @@
+#include "input/records.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/failure.h"
+#include "input/header.h"
+
+namespace obrantis {
+namespace {
+
+/// One expected tally cell: nu(a, b, c) or r(a, b, c).
+struct Cell {
+  char table;  // 'n' for nu(i, s, l), 'r' for r(s, i, j)
+  int a, b, c;
+  std::int32_t value;
+};
+
+/// Checks every cell of nu and r: the listed ones hold their values, all
+/// others are zero.
+void expect_tallies(const Conversion& conv, const std::vector<Cell>& cells) {
+  auto expected = std::make_unique<Conversion>();
+  for (const Cell& cell : cells) {
+    (cell.table == 'n' ? expected->nu(cell.a, cell.b, cell.c) : expected->r(cell.a, cell.b, cell.c)) = cell.value;
+  }
+  for (int i = 0; i <= kMaxPeriods; ++i) {
+    for (int s = 0; s <= 1; ++s) {
+      for (int l = 0; l <= 1; ++l) {
+        EXPECT_EQ(conv.nu(i, s, l), expected->nu(i, s, l)) << "nu(" << i << "," << s << "," << l << ")";
+      }
+      for (int j = 0; j <= kMaxPeriods; ++j) {
+        EXPECT_EQ(conv.r(s, i, j), expected->r(s, i, j)) << "r(" << s << "," << i << "," << j << ")";
+      }
+    }
+  }
+}
+
+/// A record stage over `lines`, the first of which stands in the current
+/// line as the header stage leaves it.
+struct RecordRun {
+  RecordRun(int nyrs, const std::string& layout, const std::string& lines, int marked_column = 0)
+      : in(lines) {
+    conv->nyrs = nyrs;
+    conv->marked_column = marked_column;
+    std::copy(layout.begin(), layout.end(), conv->layout.begin());
+    reader = std::make_unique<LineReader>(in, "standard input");
+    const bool record_in_hand = reader->read(conv->line);
+    conv->line_number = reader->line_number();
+    end = read_records(*conv, *reader, record_in_hand, out, err);
+  }
+
+  std::unique_ptr<Conversion> conv = std::make_unique<Conversion>();
+  std::istringstream in;
+  std::ostringstream out;
+  std::ostringstream err;
+  std::unique_ptr<LineReader> reader;
+  RecordStageEnd end = RecordStageEnd::tallied;
+};
+
+/// The diagnostic of the runtime failure that a record stage causes.
+std::string failure_of(int nyrs, const std::string& layout, const std::string& lines, int marked_column = 0) {
+  try {
+    RecordRun run(nyrs, layout, lines, marked_column);
+  } catch (const RuntimeFailure& failure) {
+    return failure.what();
+  }
+  return "";
+}
+
+TEST(RecordStage, PondStudyTalliesEachCapture) {
+  RecordRun run(3, "(3I1,I3)", "110  5\n101 -2\n011  3\n");
+  EXPECT_EQ(run.end, RecordStageEnd::tallied);
+  EXPECT_EQ(run.conv->records_read, 3);
+  expect_tallies(*run.conv, {{'n', 1, 0, 0, 7},
+                             {'n', 2, 0, 0, 3},
+                             {'n', 2, 1, 0, 5},
+                             {'n', 3, 1, 0, 3},
+                             {'n', 3, 1, 1, 2},
+                             {'r', 0, 1, 2, 5},
+                             {'r', 0, 1, 3, 2},
+                             {'r', 0, 2, 3, 3}});
+  EXPECT_EQ(run.conv->cap(1), 0);
+  EXPECT_EQ(run.conv->cap(2), 1);
+  EXPECT_EQ(run.conv->cap(3), 1);
+  EXPECT_EQ(run.conv->frequency, 3);
+  EXPECT_EQ(run.out.str(), "");
+  EXPECT_EQ(run.err.str(), "");
+}
+
+struct WalkCase {
+  const char* name;
+  int nyrs;
+  const char* layout;
+  std::string record;
+  int marked_column;
+  std::vector<Cell> cells;
+};
+
+class RecordWalk : public testing::TestWithParam<WalkCase> {};
+
+TEST_P(RecordWalk, AddsExactlyTheseCells) {
+  const WalkCase& c = GetParam();
+  RecordRun run(c.nyrs, c.layout, c.record + "\n", c.marked_column);
+  EXPECT_EQ(run.end, RecordStageEnd::tallied);
+  EXPECT_EQ(run.conv->records_read, 1);
+  expect_tallies(*run.conv, c.cells);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordWalk,
+    testing::Values(
+        WalkCase{"PlainRecaptures", 5, "(5I1,I4)", "10110   4", 0,
+                 {{'n', 1, 0, 0, 4}, {'r', 0, 1, 3, 4}, {'n', 3, 1, 0, 4}, {'r', 1, 3, 4, 4}, {'n', 4, 1, 0, 4}}},
+        WalkCase{"NegativeFrequencyLosesLastCapture", 5, "(5I1,I4)", "10110  -4", 0,
+                 {{'n', 1, 0, 0, 4}, {'r', 0, 1, 3, 4}, {'n', 3, 1, 0, 4}, {'r', 1, 3, 4, 4}, {'n', 4, 1, 1, 4}}},
+        WalkCase{"CodeTwoLosesLastCaptureAndBlankFrequencyIsOne", 5, "(5I1,I4)", "12010", 0,
+                 {{'n', 1, 0, 0, 1}, {'r', 0, 1, 2, 1}, {'n', 2, 1, 0, 1}, {'r', 1, 2, 4, 1}, {'n', 4, 1, 1, 1}}},
+        WalkCase{"MarkedRecordStartsMarked", 5, "(5I1,I4)", "01001   2M", 10,
+                 {{'n', 2, 1, 0, 2}, {'r', 1, 2, 5, 2}, {'n', 5, 1, 0, 2}}},
+        WalkCase{"ZeroFrequencyIsOneAndNoLoss", 5, "(5I1,I4)", "01000   0", 0, {{'n', 2, 0, 0, 1}}},
+        WalkCase{"SingleCaptureLost", 5, "(5I1,I4)", "00100  -1", 0, {{'n', 3, 0, 1, 1}}},
+        WalkCase{"SingleCaptureLostWhenMarked", 5, "(5I1,I4)", "00100  -1M", 10, {{'n', 3, 1, 1, 1}}},
+        WalkCase{"OnlyCaptureCodeTwo", 5, "(5I1,I4)", "00200   3", 0, {{'n', 3, 0, 1, 3}}},
+        WalkCase{"NoCaptureAddsNothing", 5, "(5I1,I4)", "00000  -9", 0, {}},
+        WalkCase{"CodesThreeAndNineCaptureMinusOneDoesNot", 5, "(5I2,I4)", " 3-1 0 9 0   2", 0,
+                 {{'n', 1, 0, 0, 2}, {'r', 0, 1, 4, 2}, {'n', 4, 1, 0, 2}}},
+        WalkCase{"NoPredMeansUnmarked", 5, "(5I1,I4)", "10000   1M", 0, {{'n', 1, 0, 0, 1}}},
+        WalkCase{"MarkedFlagIsCaseSensitive", 5, "(5I1,I4)", "10000   1m", 10, {{'n', 1, 0, 0, 1}}},
+        WalkCase{"MarkedColumnAbove120NeverHoldsM", 5, "(5I1,I4)", "10000   1M", 121, {{'n', 1, 0, 0, 1}}},
+        WalkCase{"LargestMarkedColumn", 5, "(5I1,I4)", "10000   1M", 2147483647, {{'n', 1, 0, 0, 1}}},
+        WalkCase{"MarkedColumn120", 5, "(5I1,I4)", "10000   1" + std::string(110, ' ') + "M", 120,
+                 {{'n', 1, 1, 0, 1}}},
+        WalkCase{"SixtyPeriods", 60, "(60I1,I3)", "1" + std::string(58, '0') + "1  6", 0,
+                 {{'n', 1, 0, 0, 6}, {'r', 0, 1, 60, 6}, {'n', 60, 1, 0, 6}}},
+        WalkCase{"NoPeriodsReadsFrequencyOnly", 0, "(I4)", "  -5", 0, {}},
+        WalkCase{"NegativePeriodsReadsFrequencyOnly", -2, "(I4)", "   7", 0, {}}),
+    [](const testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
+
+TEST(RecordStage, LowerCaseMCountsOnlyInTheUpperCasedFirstRecord) {
+  auto conv = std::make_unique<Conversion>();
+  std::istringstream in("PRED=10\nPERIODS=5\nFORMAT (5I1,I4)\n10000   1m\n10000   1m\n");
+  LineReader reader(in, "standard input");
+  std::ostringstream out;
+  std::ostringstream err;
+  const bool record_in_hand = read_header(*conv, reader, out);
+  ASSERT_EQ(read_records(*conv, reader, record_in_hand, out, err), RecordStageEnd::tallied);
+  EXPECT_EQ(conv->records_read, 2);
+  expect_tallies(*conv, {{'n', 1, 1, 0, 1}, {'n', 1, 0, 0, 1}});
+}
+
+TEST(RecordStage, InputEndingInsideTheHeaderReadsAndTalliesNothing) {
+  auto conv = std::make_unique<Conversion>();
+  std::istringstream in("PERIODS=3\nFORMAT (3I1,I3)\n");
+  LineReader reader(in, "standard input");
+  std::ostringstream out;
+  std::ostringstream err;
+  const bool record_in_hand = read_header(*conv, reader, out);
+  ASSERT_FALSE(record_in_hand);
+  EXPECT_EQ(read_records(*conv, reader, record_in_hand, out, err), RecordStageEnd::tallied);
+  EXPECT_EQ(conv->records_read, 0);
+  expect_tallies(*conv, {});
+}
+
+TEST(RecordStage, NoRecordInHandReadsNoFurtherLine) {
+  auto conv = std::make_unique<Conversion>();
+  conv->nyrs = 3;
+  std::istringstream in("110  5\n");
+  LineReader reader(in, "standard input");
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(read_records(*conv, reader, false, out, err), RecordStageEnd::tallied);
+  EXPECT_EQ(conv->records_read, 0);
+  EXPECT_EQ(reader.line_number(), 0);
+  expect_tallies(*conv, {});
+}
+
+TEST(RecordStage, EndOutcomeOnFirstRecordCountsOneAndTalliesNothing) {
+  for (const char* layout : {"(I1)", "(5I1/I4)"}) {
+    RecordRun run(5, layout, "10110   4\n10110   4\n");
+    EXPECT_EQ(run.end, RecordStageEnd::tallied) << layout;
+    EXPECT_EQ(run.conv->records_read, 1) << layout;
+    EXPECT_EQ(run.reader->line_number(), 1) << layout << ": nothing after the record is read";
+    expect_tallies(*run.conv, {});
+    EXPECT_EQ(run.out.str(), "") << layout;
+  }
+}
+
+TEST(RecordStage, FormatErrorStopWritesItsThreeLines) {
+  RecordRun run(5, "(5I1,I4)", "10000   1\n10000   1\n10000   1\n10000   1\n1X000   1\n10000   1\n");
+  EXPECT_EQ(run.end, RecordStageEnd::format_error);
+  EXPECT_EQ(run.out.str(), " format error:\n format=(5I1,I4)" + std::string(242, ' ') + "\n format error\n");
+  EXPECT_EQ(run.conv->nu(1, 0, 0), 4) << "the four records before it were tallied";
+  EXPECT_EQ(run.err.str(), "");
+}
+
+TEST(RecordStage, MissingLayoutStopsOnTheFirstRecord) {
+  RecordRun run(5, "", "10000   1\n");
+  EXPECT_EQ(run.end, RecordStageEnd::format_error);
+  EXPECT_EQ(run.out.str(), " format error:\n format=" + std::string(250, ' ') + "\n format error\n");
+  expect_tallies(*run.conv, {});
+}
+
+/// `count` records of one animal caught in period 1, then `tail`.
+std::string records(int count, const std::string& tail = "") {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(count) * 10 + tail.size());
+  for (int k = 0; k < count; ++k) text += "10000   1\n";
+  return text + tail;
+}
+
+TEST(RecordLimit, ExactlyThirtyTwoThousandAreAllTallied) {
+  RecordRun run(5, "(5I1,I4)", records(32000));
+  EXPECT_EQ(run.conv->records_read, 32000);
+  EXPECT_EQ(run.conv->nu(1, 0, 0), 32000);
+  EXPECT_EQ(run.err.str(), "");
+}
+
+TEST(RecordLimit, FurtherRecordsAreCountedOnceAndWarnedAbout) {
+  const std::string warning =
+      "obrantis: warning: input line 32001: more than 32000 capture records; this record and those after it were "
+      "not tallied\n";
+  for (const std::string& tail : {std::string("10000   1\n"), std::string("10000   1\n").append(4 * 10, 'x')}) {
+    RecordRun run(5, "(5I1,I4)", records(32000, tail));
+    EXPECT_EQ(run.end, RecordStageEnd::tallied);
+    EXPECT_EQ(run.conv->records_read, 32001);
+    EXPECT_EQ(run.conv->nu(1, 0, 0), 32000);
+    EXPECT_EQ(run.reader->line_number(), 32001) << "nothing after the 32001st record is read";
+    EXPECT_EQ(run.err.str(), warning);
+    EXPECT_EQ(run.out.str(), "");
+  }
+}
+
+TEST(RecordLimit, TheRecordBeyondTheLimitIsNotDecoded) {
+  RecordRun run(5, "(5I1,I4)", records(32000, "not a capture record\nnor this\n"));
+  EXPECT_EQ(run.end, RecordStageEnd::tallied);
+  EXPECT_EQ(run.conv->records_read, 32001);
+  EXPECT_EQ(run.out.str(), "");
+}
+
+struct OverflowCase {
+  const char* name;
+  int nyrs;
+  const char* layout;
+  std::string lines;
+  int marked_column;
+  std::string diagnostic;
+};
+
+class RecordOverflow : public testing::TestWithParam<OverflowCase> {};
+
+TEST_P(RecordOverflow, IsARuntimeFailureNamingTheLine) {
+  const OverflowCase& c = GetParam();
+  EXPECT_EQ(failure_of(c.nyrs, c.layout, c.lines, c.marked_column), c.diagnostic);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordOverflow,
+    testing::Values(
+        OverflowCase{"MostNegativeFrequency", 3, "(3I1,I11)", "100          1\n100-2147483648\n", 0,
+                     "input line 2: the number of animals -2147483648 is out of range: a record holds at most "
+                     "2147483647"},
+        OverflowCase{"MostNegativeFrequencyWithoutCapture", 3, "(3I1,I11)", "000-2147483648\n", 0,
+                     "input line 1: the number of animals -2147483648 is out of range: a record holds at most "
+                     "2147483647"},
+        OverflowCase{"MostNegativeFrequencyWithoutPeriods", 0, "(I11)", "-2147483648\n", 0,
+                     "input line 1: the number of animals -2147483648 is out of range: a record holds at most "
+                     "2147483647"},
+        OverflowCase{"ReleaseCountInWalkOrder", 3, "(3I1,I11)", "110 2147483647\n110          1\n", 0,
+                     "input line 2: this record's frequency 1 would take the count of releases in period 1 "
+                     "(unmarked) above 2147483647"},
+        OverflowCase{"MarkedReleaseCount", 3, "(3I1,I11)", "110 2147483647\n010          1 M\n", 16,
+                     "input line 2: this record's frequency 1 would take the count of releases in period 2 "
+                     "(marked) above 2147483647"},
+        OverflowCase{"LossCount", 3, "(3I1,I11)", "001-2147483647\n001         -1\n", 0,
+                     "input line 2: this record's frequency 1 would take the count of losses in period 3 "
+                     "(unmarked) above 2147483647"}),
+    [](const testing::TestParamInfo<OverflowCase>& info) { return std::string(info.param.name); });
+
+TEST(RecordStage, FailureNamesTheInputLineCountingTheHeader) {
+  auto conv = std::make_unique<Conversion>();
+  std::istringstream in("TITLE T\nFORMAT (3I1,I11)\nPERIODS=3\n100          1\n100-2147483648\n");
+  LineReader reader(in, "standard input");
+  std::ostringstream out;
+  std::ostringstream err;
+  const bool record_in_hand = read_header(*conv, reader, out);
+  try {
+    read_records(*conv, reader, record_in_hand, out, err);
+    ADD_FAILURE() << "no runtime failure";
+  } catch (const RuntimeFailure& failure) {
+    EXPECT_EQ(std::string(failure.what()).substr(0, 14), "input line 5: ");
+  }
+}
+
+}  // namespace
+}  // namespace obrantis
