@@ -33,6 +33,18 @@ std::string state_name(int s) { return s == 1 ? "marked" : "unmarked"; }
                           ") and next caught in period " + std::to_string(j));
 }
 
+void add_release(Conversion& conv, int i, int s, int l, std::int32_t f) {
+  std::int32_t& cell = conv.nu(i, s, l);
+  if (cell > kMaxCount - f) [[unlikely]] fail_release(conv.line_number, f, i, s, l);
+  cell += f;
+}
+
+void add_recapture(Conversion& conv, int s, int i, int j, std::int32_t f) {
+  std::int32_t& cell = conv.r(s, i, j);
+  if (cell > kMaxCount - f) [[unlikely]] fail_recapture(conv.line_number, f, s, i, j);
+  cell += f;
+}
+
 /// Adds the record in hand (codes in cap, the frequency) to nu and r.
 void tally(Conversion& conv, bool marked) {
   std::int32_t f = conv.frequency;
@@ -47,36 +59,30 @@ void tally(Conversion& conv, bool marked) {
     f = -f;
   }
 
-  int first = 0;
-  int last = 0;
-  for (int i = 1; i <= conv.nyrs; ++i) {
+  // The capture periods in increasing order, gathered without branching on
+  // the codes, which are as random as the animals.
+  std::array<int, kMaxPeriods> caught;
+  int count = 0;
+  const int periods = conv.nyrs;
+  for (int i = 1; i <= periods; ++i) {
     const std::int32_t code = conv.cap(i);
-    if (code == 2) lost = true;
-    if (code > 0) {
-      last = i;
-      if (first == 0) first = i;
-    }
+    caught[count] = i;
+    count += code > 0 ? 1 : 0;
+    lost |= code == 2;
   }
-  if (first == 0) return;
+  if (count == 0) return;
 
   // The first capture counts in the starting state, every recapture in the
   // marked state; only the last capture of a loss record goes to the lost column.
-  int previous = first;
   int state = marked ? 1 : 0;
-  int lost_column = 0;
-  for (int i = first; i <= last; ++i) {
-    if (conv.cap(i) <= 0) continue;
-    if (i > first) {
-      std::int32_t& cell = conv.r(state, previous, i);
-      if (cell > kMaxCount - f) fail_recapture(conv.line_number, f, state, previous, i);
-      cell += f;
-      state = 1;
-      previous = i;
-    }
-    if (lost && i == last) lost_column = 1;
-    std::int32_t& cell = conv.nu(i, state, lost_column);
-    if (cell > kMaxCount - f) fail_release(conv.line_number, f, i, state, lost_column);
-    cell += f;
+  int previous = caught[0];
+  add_release(conv, previous, state, lost && count == 1, f);
+  for (int k = 1; k < count; ++k) {
+    const int i = caught[k];
+    add_recapture(conv, state, previous, i, f);
+    state = 1;
+    add_release(conv, i, state, lost && k == count - 1, f);
+    previous = i;
   }
 }
 
