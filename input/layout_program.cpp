@@ -7,6 +7,7 @@ namespace {
 
 /// What kind of format item was just read, for the comma rules.
 enum class Item : std::uint8_t {
+  none,             ///< nothing yet in the current list
   other,
   slash,
   colon,
@@ -55,25 +56,25 @@ class Parser {
   std::optional<LayoutProgram> parse() {
     if (scan_.next() != '(') return std::nullopt;
     groups_.push_back({0, 1, false});
-    std::optional<Item> before;  // nothing yet in the current list
+    Item before = Item::none;
     bool comma = false;
     while (!groups_.empty()) {
       const char c = scan_.peek();
       if (c == ')') {
-        if (!before || comma) return std::nullopt;
+        if (before == Item::none || comma) return std::nullopt;
         scan_.next();
         close_group();
         before = Item::group;
         comma = false;
       } else if (c == ',') {
-        if (!before || comma) return std::nullopt;
+        if (before == Item::none || comma) return std::nullopt;
         scan_.next();
         comma = true;
       } else {
         Item kind = Item::other;
         if (!item(kind)) return std::nullopt;
-        if (before && !comma && !separable(*before, kind)) return std::nullopt;
-        before = kind == Item::group ? std::nullopt : std::optional<Item>(kind);
+        if (before != Item::none && !comma && !separable(before, kind)) return std::nullopt;
+        before = kind == Item::group ? Item::none : kind;
         comma = false;
       }
     }
