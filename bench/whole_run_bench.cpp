@@ -66,36 +66,56 @@ Measure measure(const std::vector<std::string>& args, const fs::path& input, con
   return {times[times.size() / 2], times.front(), peak};
 }
 
+struct Size {
+  const char* name;
+  const char* file;
+  int records;
+  int periods;
+};
+constexpr Size kSizes[] = {{"small (35 records, 7 periods)", "small.txt", 35, 7},
+                           {"largest (32000 records, 60 periods)", "largest.txt", 32000, 60}};
+
+/// Times both inputs in `dir`. Runs in a freshly executed process: a child
+/// inherits its parent's peak memory figure, so the parent must stay small.
+int measure_all(const std::string& binary, const fs::path& dir, int runs) {
+  std::printf("%-36s %9s %10s %10s %7s %10s %9s\n", "input", "bytes", "obrantis", "cat", "ratio",
+              "peak KiB", "cat KiB");
+  for (const Size& size : kSizes) {
+    const fs::path input = dir / size.file;
+    const Measure cat = measure({"/bin/cat"}, input, dir, runs);
+    const Measure conv = measure({binary}, input, dir, runs);
+    std::printf("%-36s %9ju %8.3fms %8.3fms %7.2f %10ld %9ld\n", size.name,
+                static_cast<std::uintmax_t>(fs::file_size(input)), conv.median_ms, cat.median_ms,
+                conv.median_ms / cat.median_ms, conv.peak_kib, cat.peak_kib);
+  }
+  std::printf("(median wall time of %d runs each, process start included; ratio = obrantis / cat)\n", runs);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--measure") {
+    const int status = measure_all(argv[2], argv[3], std::atoi(argv[4]));
+    fs::remove_all(argv[3]);
+    return status;
+  }
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <obrantis binary> [runs]\n", argv[0]);
     return 2;
   }
   const std::string binary = fs::absolute(argv[1]);
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
+  const std::string runs = std::to_string(argc > 2 ? std::max(1, std::atoi(argv[2])) : 200);
   const fs::path dir = fs::temp_directory_path() / ("obrantis-bench-" + std::to_string(::getpid()));
   fs::create_directories(dir);
+  for (const Size& size : kSizes)
+    std::ofstream(dir / size.file, std::ios::binary) << obrantis::bench::make_input(size.records, size.periods);
 
-  std::printf("%-34s %10s %10s %10s %8s %10s %10s\n", "input", "bytes", "obrantis", "cat", "ratio",
-              "peak KiB", "cat KiB");
-  struct Size {
-    const char* name;
-    int records;
-    int periods;
-  };
-  for (const Size size : {Size{"small (35 records, 7 periods)", 35, 7},
-                          Size{"largest (32000 records, 60 periods)", 32000, 60}}) {
-    const fs::path input = dir / "input.txt";
-    const std::string text = obrantis::bench::make_input(size.records, size.periods);
-    std::ofstream(input, std::ios::binary) << text;
-    const Measure cat = measure({"/bin/cat"}, input, dir, runs);
-    const Measure conv = measure({binary}, input, dir, runs);
-    std::printf("%-34s %10zu %8.3fms %8.3fms %8.2f %10ld %10ld\n", size.name, text.size(), conv.median_ms,
-                cat.median_ms, conv.median_ms / cat.median_ms, conv.peak_kib, cat.peak_kib);
-  }
-  std::printf("(median wall time of %d runs each; ratio = obrantis / cat)\n", runs);
-  fs::remove_all(dir);
-  return 0;
+  const std::string measure_flag = "--measure";
+  const std::string dir_name = dir.string();
+  char* const args[] = {argv[0], const_cast<char*>(measure_flag.c_str()), const_cast<char*>(binary.c_str()),
+                        const_cast<char*>(dir_name.c_str()), const_cast<char*>(runs.c_str()), nullptr};
+  execv("/proc/self/exe", args);
+  std::perror("execv");
+  return 1;
 }
