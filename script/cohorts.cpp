@@ -6,7 +6,6 @@
 
 #include "driver/run.h"
 #include "script/dblank.h"
-#include "script/item_array.h"
 #include "text/format_texts.h"
 #include "text/line_reader.h"
 
@@ -41,7 +40,7 @@ void write_heading(const Conversion& conv, const StateBlock& block, int i, std::
 /// every start k = i, i+20, ... up to NYRS, even when it holds no cell.
 void write_cell_rows(const Conversion& conv, const StateBlock& block, int i, std::ostream& work) {
   const int nyrs = conv.nyrs;
-  auto cells = item_array<kCellsPerRow>();
+  std::array<Item, kCellsPerRow> cells;
   for (int k = i; k <= nyrs; k += kCellsPerRow) {
     const int last = std::min(k + kCellsPerRow, nyrs);
     std::size_t n = 0;

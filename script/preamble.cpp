@@ -1,11 +1,11 @@
 #include "script/preamble.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <string_view>
 
 #include "script/dblank.h"
-#include "script/item_array.h"
 #include "text/format_texts.h"
 
 namespace obrantis {
@@ -21,7 +21,7 @@ std::string_view title_text(const Conversion& conv) {
 /// INTERVALS=, the lengths xint(1..NYRS-1) eight to a line, and ";". Written
 /// straight to the model script, so the blanks of the value fields remain.
 void write_intervals(const Conversion& conv, std::ostream& script) {
-  auto values = item_array<kMaxPeriods>();
+  std::array<Item, kMaxPeriods> values;
   const std::size_t count = static_cast<std::size_t>(std::clamp(conv.nyrs - 1, 0, kMaxPeriods));
   for (std::size_t i = 0; i < count; ++i) values[i] = Item(conv.xint(static_cast<int>(i) + 1));
   write_format(script, formats::kLine, {"INTERVALS="});

@@ -27,6 +27,8 @@ struct Item {
   float real = 0;
   std::string_view text;
 
+  /// An empty text, a placeholder in a fixed list that a write takes a prefix of.
+  constexpr Item() = default;
   constexpr Item(std::string_view t) : kind(Kind::text), text(t) {}
   constexpr Item(const char* t) : kind(Kind::text), text(t) {}
   constexpr Item(std::int32_t v) : kind(Kind::integer), integer(v) {}
