@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace obrantis {
@@ -57,6 +58,53 @@ inline std::optional<std::int32_t> read_integer_field(std::string_view field, Bl
   if (sign && !digits) return std::nullopt;
   const auto value = static_cast<std::int64_t>(magnitude);
   return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+/// Reads one-column integer fields from consecutive columns, one into each of
+/// `items`, starting at `columns`; false when one cannot be read. A one-column
+/// field reads the same in both blank modes: a digit is its value, a blank is
+/// an all-blank field (0), and any other character, a lone sign included, is
+/// what read_integer_field rejects. So this gives exactly what
+/// read_integer_field gives field by field. It has no early exit, so that the
+/// compiler can turn it into vector instructions; on false, `items` are
+/// partly written.
+inline bool read_one_column_fields(const char* columns, std::span<std::int32_t> items) {
+  std::uint32_t unreadable = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::uint32_t c = static_cast<unsigned char>(columns[i]);
+    const std::uint32_t digit = c - '0';  // wraps above 9 for anything below '0'
+    const bool is_digit = digit <= 9;
+    unreadable |= is_digit || c == ' ' ? 0u : 1u;
+    items[i] = is_digit ? static_cast<std::int32_t>(digit) : 0;
+  }
+  return unreadable == 0;
+}
+
+/// The widest field that read_plain_field takes: nine digits stay below 2^31.
+inline constexpr std::size_t kMaxPlainWidth = 9;
+
+/// Reads `field` (at most kMaxPlainWidth columns) when it holds nothing but
+/// digits and blanks; gives nothing when it holds anything else, and then
+/// read_integer_field must decide. For such a field the two agree: no sign
+/// and at most nine digits leave nothing to reject and no range to check; in
+/// the blank mode NULL the blanks are dropped, and in the blank mode ZERO
+/// every blank counts as a 0 digit, which changes nothing for the leading
+/// blanks that read_integer_field drops.
+inline std::optional<std::int32_t> read_plain_field(std::string_view field, BlankMode mode) {
+  const bool blank_is_zero = mode == BlankMode::zero;
+  std::int32_t value = 0;
+  bool plain = true;
+  for (const char ch : field) {
+    const std::uint32_t digit = static_cast<unsigned char>(ch) - std::uint32_t{'0'};
+    const bool is_digit = digit <= 9;
+    const bool blank = ch == ' ';
+    plain &= is_digit || blank;
+    if (is_digit || (blank && blank_is_zero)) {
+      value = value * 10 + (is_digit ? static_cast<std::int32_t>(digit) : 0);
+    }
+  }
+  if (!plain) return std::nullopt;
+  return value;
 }
 
 }  // namespace obrantis

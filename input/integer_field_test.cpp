@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace obrantis {
 namespace {
@@ -59,6 +61,51 @@ TEST(IntegerField, ChecksTheSigned32BitRange) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(read_integer_field(c.field, c.mode), c.value) << '"' << c.field << '"';
+  }
+}
+
+TEST(IntegerField, OneColumnRunReadsEveryCharacterAsTheFieldReaderDoes) {
+  for (int c = 0; c < 256; ++c) {
+    const char ch = static_cast<char>(c);
+    const auto expected = read_integer_field(std::string_view(&ch, 1), N);
+    ASSERT_EQ(expected, read_integer_field(std::string_view(&ch, 1), Z));
+    // The character in the middle of a run of digits.
+    const std::string run = std::string("12") + ch + "45";
+    std::vector<std::int32_t> items(run.size(), -1);
+    const bool read = read_one_column_fields(run.data(), items);
+    EXPECT_EQ(read, expected.has_value()) << "character " << c;
+    if (read) {
+      EXPECT_EQ(items, (std::vector<std::int32_t>{1, 2, *expected, 4, 5}));
+    }
+  }
+}
+
+TEST(IntegerField, PlainReaderAgreesWithTheFieldReaderOrDefers) {
+  // Every field of up to four columns over characters at the edges of the
+  // digits, plus nine-digit fields at the top of the plain reader's range.
+  const std::string_view alphabet = " 059+-/:M";
+  std::vector<std::string> fields = {"999999999", " 99999999", "99999999 ", "9 9 9 9 9",
+                                     "-99999999", "000000001", "123456789"};
+  for (std::size_t width = 0; width <= 4; ++width) {
+    std::size_t combinations = 1;
+    for (std::size_t k = 0; k < width; ++k) combinations *= alphabet.size();
+    for (std::size_t n = 0; n < combinations; ++n) {
+      std::string field;
+      for (std::size_t rest = n, k = 0; k < width; ++k, rest /= alphabet.size()) {
+        field += alphabet[rest % alphabet.size()];
+      }
+      fields.push_back(field);
+    }
+  }
+  for (const auto& field : fields) {
+    const bool plain = field.find_first_not_of(" 0123456789") == std::string::npos;
+    for (const BlankMode mode : {N, Z}) {
+      const auto value = read_plain_field(field, mode);
+      EXPECT_EQ(value.has_value(), plain) << '"' << field << '"';
+      if (value) {
+        EXPECT_EQ(value, read_integer_field(field, mode)) << '"' << field << '"';
+      }
+    }
   }
 }
 

@@ -27,8 +27,18 @@ bool read_fields(std::span<const char, kLineWidth> line, std::int64_t& column, s
     const auto room = static_cast<std::size_t>((kLineWidth - column + 1) / width);
     const std::size_t whole = std::min(items.size(), room);
     const char* at = line.data() + (column - 1);
+    if (width == 1) {
+      // The common run of capture codes: one column each, read in one sweep.
+      if (!read_one_column_fields(at, items.first(whole))) return false;
+      i = whole;
+    }
     for (; i < whole; ++i, at += width) {
-      const auto value = read_integer_field({at, static_cast<std::size_t>(width)}, blank);
+      const std::string_view field(at, static_cast<std::size_t>(width));
+      // Digits and blanks only, in a field too narrow to leave the 32-bit
+      // range: the plain reader gives the value; anything else (a sign, a
+      // letter, a wide field) goes to the full field reader.
+      auto value = field.size() <= kMaxPlainWidth ? read_plain_field(field, blank) : std::nullopt;
+      if (!value) value = read_integer_field(field, blank);
       if (!value) return false;
       items[i] = *value;
     }

@@ -144,6 +144,38 @@ TEST(LayoutReader, ReadsGLikeI) {
   for (const auto& c : cases) check(c);
 }
 
+TEST(LayoutReader, RunsOfFieldsReadSignsAndLettersAsSingleFieldsDo) {
+  // Runs of narrow fields are read by faster readers that must agree with
+  // the field reader on every character, wherever it stands in the run.
+  const DecodeCase cases[] = {
+      {"(8I1)", 8, record("1020 1 1"), ok, {1, 0, 2, 0, 0, 1, 0, 1}},
+      {"(8I1)", 8, record("10201M11"), error, {}},
+      {"(8I1)", 8, record("10201-11"), error, {}},
+      {"(8I1)", 8, record("1020+111"), error, {}},
+      {"(8I1)", 8, record("1020111/"), error, {}},
+      {"(8I1)", 8, record(":0201111"), error, {}},
+      {"(BZ,4I1)", 4, record("1 2 "), ok, {1, 0, 2, 0}},
+      {"(T100,30I1)", 30, record_at(100, std::string(21, '7')), ok,
+       [] {
+         std::vector<std::int32_t> v(30, 0);
+         std::fill_n(v.begin(), 21, 7);
+         return v;
+       }()},
+      {"(T100,30I1)", 30, record_at(100, std::string(20, '7') + "x"), error, {}},
+      // Signs send a narrow field to the field reader, which reads them.
+      {"(3I3)", 3, record(" -5+12 7 "), ok, {-5, 12, 7}},
+      {"(3I3)", 3, record(" 5 1x  7 "), error, {}},
+      {"(3I3)", 3, record(" 5 - 7 7-"), error, {}},
+      {"(BZ,3I3)", 3, record(" 5 1 2 7 "), ok, {50, 102, 70}},
+      {"(BZ,3I3)", 3, record("-5 1 2 7 "), ok, {-50, 102, 70}},
+      // Nine digits never leave the 32-bit range; ten may.
+      {"(I9,I10)", 2, record("9999999992147483647"), ok, {999999999, 2147483647}},
+      {"(I9,I10)", 2, record("-999999992147483648"), error, {}},
+      {"(2I11)", 2, record("-2147483648 2147483647"), ok, {-2147483647 - 1, 2147483647}},
+  };
+  for (const auto& c : cases) check(c);
+}
+
 TEST(LayoutReader, OtherDataEditDescriptorsFailOnlyWhenAnItemIsDue) {
   for (const std::string_view fault : {"A", "A2", "L1", "B3", "O3", "Z3", "F5.2", "E9.2",
                                        "EN9.2", "ES9.2", "D9.2", "2PF5.2"}) {
