@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <span>
 #include <string>
@@ -33,20 +36,76 @@ std::string state_name(int s) { return s == 1 ? "marked" : "unmarked"; }
                           ") and next caught in period " + std::to_string(j));
 }
 
+/// Adds f to nu(i, s, l). When `checked`, a count that would pass kMaxCount is
+/// a runtime failure naming the line in hand; the unchecked form is for
+/// records that the caller knows cannot take any count that far.
+template <bool checked>
 void add_release(Conversion& conv, int i, int s, int l, std::int32_t f) {
   std::int32_t& cell = conv.nu(i, s, l);
-  if (cell > kMaxCount - f) [[unlikely]] fail_release(conv.line_number, f, i, s, l);
+  if (checked && cell > kMaxCount - f) [[unlikely]] fail_release(conv.line_number, f, i, s, l);
   cell += f;
 }
 
+/// Adds f to r(s, i, j), checked as add_release is.
+template <bool checked>
 void add_recapture(Conversion& conv, int s, int i, int j, std::int32_t f) {
   std::int32_t& cell = conv.r(s, i, j);
-  if (cell > kMaxCount - f) [[unlikely]] fail_recapture(conv.line_number, f, s, i, j);
+  if (checked && cell > kMaxCount - f) [[unlikely]] fail_recapture(conv.line_number, f, s, i, j);
   cell += f;
+}
+
+/// The capture periods of the record in hand, bit i - 1 standing for period
+/// i, and whether any code is 2 (a loss record).
+struct Captures {
+  std::uint64_t periods = 0;
+  bool loss = false;
+};
+
+Captures find_captures(const Conversion& conv) {
+  static_assert(std::endian::native == std::endian::little, "flag bytes are read as words");
+  // One flag byte per period, in a loop without branches that the compiler
+  // turns into vector instructions: the codes are as random as the animals.
+  std::array<std::uint8_t, 64> flags{};
+  std::uint32_t twos = 0;
+  for (int i = 1; i <= conv.nyrs; ++i) {
+    flags[i - 1] = conv.cap(i) > 0 ? 1 : 0;
+    twos |= conv.cap(i) == 2 ? 1u : 0u;
+  }
+  // Eight flags at a time become eight bits. The multiplication moves byte j
+  // (0 or 1) of `eight` onto bit 56 + j; every other pair of a byte and a
+  // term of the multiplier lands on a bit of its own outside the top byte, so
+  // nothing carries into it.
+  Captures found{0, twos != 0};
+  for (std::size_t k = 0; k < flags.size() / 8; ++k) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, flags.data() + 8 * k, 8);
+    found.periods |= (eight * 0x0102040810204080u >> 56) << (8 * k);
+  }
+  return found;
+}
+
+/// Walks the captures in increasing order: the first counts in the starting
+/// state, every recapture in the marked state; only the last capture of a
+/// loss record goes to the lost column.
+template <bool checked>
+void walk(Conversion& conv, std::uint64_t caught, bool lost, bool marked, std::int32_t f) {
+  int state = marked ? 1 : 0;
+  int previous = std::countr_zero(caught) + 1;
+  caught &= caught - 1;
+  add_release<checked>(conv, previous, state, lost && caught == 0, f);
+  while (caught != 0) {
+    const int i = std::countr_zero(caught) + 1;
+    caught &= caught - 1;
+    add_recapture<checked>(conv, state, previous, i, f);
+    state = 1;
+    add_release<checked>(conv, i, state, lost && caught == 0, f);
+    previous = i;
+  }
 }
 
 /// Adds the record in hand (codes in cap, the frequency) to nu and r.
-void tally(Conversion& conv, bool marked) {
+/// `ceiling` is at least every count in nu and r, and is kept so.
+void tally(Conversion& conv, bool marked, std::int64_t& ceiling) {
   std::int32_t f = conv.frequency;
   bool lost = false;
   if (f == 0) f = 1;
@@ -59,31 +118,31 @@ void tally(Conversion& conv, bool marked) {
     f = -f;
   }
 
-  // The capture periods in increasing order, gathered without branching on
-  // the codes, which are as random as the animals.
-  std::array<int, kMaxPeriods> caught;
-  int count = 0;
-  const int periods = conv.nyrs;
-  for (int i = 1; i <= periods; ++i) {
-    const std::int32_t code = conv.cap(i);
-    caught[count] = i;
-    count += code > 0 ? 1 : 0;
-    lost |= code == 2;
+  const Captures captures = find_captures(conv);
+  lost |= captures.loss;
+  if (captures.periods == 0) return;
+  // A record adds f at most once to any one count, so while the ceiling
+  // stays f below the limit no addition can pass it; only near the limit is
+  // every addition checked, in walk order, so the failure names the same
+  // count as a check of every addition would.
+  if (ceiling <= kMaxCount - f) {
+    walk<false>(conv, captures.periods, lost, marked, f);
+  } else {
+    walk<true>(conv, captures.periods, lost, marked, f);
   }
-  if (count == 0) return;
+  ceiling += f;
+}
 
-  // The first capture counts in the starting state, every recapture in the
-  // marked state; only the last capture of a loss record goes to the lost column.
-  int state = marked ? 1 : 0;
-  int previous = caught[0];
-  add_release(conv, previous, state, lost && count == 1, f);
-  for (int k = 1; k < count; ++k) {
-    const int i = caught[k];
-    add_recapture(conv, state, previous, i, f);
-    state = 1;
-    add_release(conv, i, state, lost && k == count - 1, f);
-    previous = i;
+/// The largest count in nu and r as the record stage finds them.
+std::int64_t largest_count(const Conversion& conv) {
+  std::int32_t largest = 0;
+  for (const auto& period : conv.nu_) {
+    for (const auto& state : period) largest = std::max({largest, state[0], state[1]});
   }
+  for (const auto& state : conv.r_) {
+    for (const auto& period : state) largest = std::max(largest, *std::max_element(std::begin(period), std::end(period)));
+  }
+  return largest;
 }
 
 bool holds_marked_flag(const Conversion& conv) {
@@ -111,6 +170,7 @@ RecordStageEnd read_records(Conversion& conv, LineReader& in, bool record_in_han
   std::array<std::int32_t, kMaxPeriods + 1> items{};
   const std::span<std::int32_t> due(items.data(), static_cast<std::size_t>(codes) + 1);
 
+  std::int64_t ceiling = largest_count(conv);
   conv.records_read = 1;
   for (;;) {
     const bool marked = holds_marked_flag(conv);
@@ -125,7 +185,7 @@ RecordStageEnd read_records(Conversion& conv, LineReader& in, bool record_in_han
     }
     std::copy_n(items.begin(), codes, conv.capture.begin() + 1);
     conv.frequency = items[codes];
-    tally(conv, marked);
+    tally(conv, marked, ceiling);
 
     if (!in.read(conv.line)) return RecordStageEnd::tallied;
     conv.line_number = in.line_number();

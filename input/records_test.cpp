@@ -136,6 +136,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {{'n', 1, 1, 0, 1}}},
         WalkCase{"SixtyPeriods", 60, "(60I1,I3)", "1" + std::string(58, '0') + "1  6", 0,
                  {{'n', 1, 0, 0, 6}, {'r', 0, 1, 60, 6}, {'n', 60, 1, 0, 6}}},
+        // Captures on both sides of every eighth period and in the last ones.
+        WalkCase{"SixtyPeriodsLossInTheLastGroup", 60, "(60I1,I3)",
+                 std::string(7, '0') + "11" + std::string(46, '0') + "12010  5", 0,
+                 {{'n', 8, 0, 0, 5},
+                  {'r', 0, 8, 9, 5},
+                  {'n', 9, 1, 0, 5},
+                  {'r', 1, 9, 56, 5},
+                  {'n', 56, 1, 0, 5},
+                  {'r', 1, 56, 57, 5},
+                  {'n', 57, 1, 0, 5},
+                  {'r', 1, 57, 59, 5},
+                  {'n', 59, 1, 1, 5}}},
         WalkCase{"NoPeriodsReadsFrequencyOnly", 0, "(I4)", "  -5", 0, {}},
         WalkCase{"NegativePeriodsReadsFrequencyOnly", -2, "(I4)", "   7", 0, {}}),
     [](const testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
@@ -272,6 +284,10 @@ INSTANTIATE_TEST_SUITE_P(
         OverflowCase{"ReleaseCountInWalkOrder", 3, "(3I1,I11)", "110 2147483647\n110          1\n", 0,
                      "input line 2: this record's frequency 1 would take the count of releases in period 1 "
                      "(unmarked) above 2147483647"},
+        OverflowCase{"ReleaseCountReachedOverSeveralRecords", 3, "(3I1,I11)",
+                     "111 1000000000\n011 1000000000\n011 1000000000\n", 0,
+                     "input line 3: this record's frequency 1000000000 would take the count of releases in period "
+                     "3 (marked) above 2147483647"},
         OverflowCase{"MarkedReleaseCount", 3, "(3I1,I11)", "110 2147483647\n010          1 M\n", 16,
                      "input line 2: this record's frequency 1 would take the count of releases in period 2 "
                      "(marked) above 2147483647"},
@@ -279,6 +295,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "input line 2: this record's frequency 1 would take the count of losses in period 3 "
                      "(unmarked) above 2147483647"}),
     [](const testing::TestParamInfo<OverflowCase>& info) { return std::string(info.param.name); });
+
+TEST(RecordStage, CountsMayReachTheLimitAndNearItOnlyAFullCountFails) {
+  RecordRun run(3, "(3I1,I11)", "100 2147483000\n011       1000\n100        647\n");
+  EXPECT_EQ(run.conv->records_read, 3);
+  expect_tallies(*run.conv, {{'n', 1, 0, 0, 2147483647},
+                             {'n', 2, 0, 0, 1000},
+                             {'r', 0, 2, 3, 1000},
+                             {'n', 3, 1, 0, 1000}});
+}
 
 TEST(RecordStage, FailureNamesTheInputLineCountingTheHeader) {
   auto conv = std::make_unique<Conversion>();
