@@ -1,6 +1,8 @@
 #include "script/dblank.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "text/format_texts.h"
@@ -20,22 +22,43 @@ bool closes_comment(std::span<const char, kBufferWidth> buffer, int c) {
   return buffer[c] == '*' && buffer[c + 1] == '/';
 }
 
+/// The columns up to and including the last non-blank one of the first
+/// `width` of `text`; 0 when they are all blanks.
+int used_width(const char* text, int width) {
+  // Eight columns at a time from the end: most statements are short and the
+  // rest of the buffer is blank.
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020u;
+  int end = width;
+  while (end >= 8) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, text + end - 8, 8);
+    if (eight != kEightBlanks) break;
+    end -= 8;
+  }
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return end;
+}
+
 }  // namespace
 
 void dblank(std::span<const char, kBufferWidth> buffer, std::ostream& script) {
+  // Only the columns up to the last non-blank one are scanned: whatever a
+  // blank after it does, it would stand after the last non-blank character
+  // kept, and the trim drops it. The comment marks tested on the way still
+  // read the columns after the current one.
+  const int used = used_width(buffer.data(), kScannedWidth);
+  if (used == 0) return;
   const bool proc_line = std::string_view(buffer.data(), 4) == "PROC";
   std::array<char, kScannedWidth> line;
   int count = 0;
   bool in_comment = false;
-  for (int c = 0; c < kScannedWidth; ++c) {
+  for (int c = 0; c < used; ++c) {
     // Both marks are tested before the append, so the blank of " /*" and the
     // star of "*/" both stay with the comment.
     if (opens_comment(buffer, c)) in_comment = true;
     if (closes_comment(buffer, c)) in_comment = false;
     if (in_comment || proc_line || buffer[c] != ' ') line[count++] = buffer[c];
   }
-  while (count > 0 && line[count - 1] == ' ') --count;
-  if (count == 0) return;
   write_format(script, formats::kLine, {std::string_view(line.data(), count)});
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "script/script_test_support.h"
 
@@ -85,6 +87,23 @@ TEST(Dblank, OpeningMarkMayReachPastColumn1020) {
   script.str("");
   dblank(opened, script);
   EXPECT_EQ(script.str(), "a/\n");
+}
+
+TEST(Dblank, LastNonBlankMayStandInAnyColumn) {
+  // Inner blanks survive on a PROC line and in a comment, up to the last
+  // non-blank character, wherever it stands.
+  for (int column = 8; column < kBufferWidth; ++column) {
+    for (const std::string_view start : {std::string_view("PROC"), std::string_view("a /*")}) {
+      Buffer line = blanks<kBufferWidth>();
+      std::copy(start.begin(), start.end(), line.begin());
+      line[column] = 'x';
+      std::ostringstream script;
+      dblank(line, script);
+      const std::string kept = column < 1020 ? std::string(start) + std::string(column - 4, ' ') + "x\n"
+                                             : std::string(start) + "\n";
+      EXPECT_EQ(script.str(), kept) << start << " with x in column " << column + 1;
+    }
+  }
 }
 
 TEST(Dblank, OpenCommentKeepsBlanksUpToColumn1020) {
