@@ -69,13 +69,14 @@ inline std::optional<std::int32_t> read_integer_field(std::string_view field, Bl
 /// compiler can turn it into vector instructions; on false, `items` are
 /// partly written.
 inline bool read_one_column_fields(const char* columns, std::span<std::int32_t> items) {
-  std::uint32_t unreadable = 0;
+  // Byte-wide values, so that the vector instructions work on 16 columns at once.
+  std::uint8_t unreadable = 0;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const std::uint32_t c = static_cast<unsigned char>(columns[i]);
-    const std::uint32_t digit = c - '0';  // wraps above 9 for anything below '0'
+    const auto c = static_cast<std::uint8_t>(columns[i]);
+    const auto digit = static_cast<std::uint8_t>(c - '0');  // wraps above 9 for anything below '0'
     const bool is_digit = digit <= 9;
-    unreadable |= is_digit || c == ' ' ? 0u : 1u;
-    items[i] = is_digit ? static_cast<std::int32_t>(digit) : 0;
+    unreadable |= is_digit || c == ' ' ? 0 : 1;
+    items[i] = is_digit ? digit : 0;
   }
   return unreadable == 0;
 }
