@@ -95,14 +95,15 @@ inline std::optional<std::int32_t> read_plain_field(std::string_view field, Blan
   const bool blank_is_zero = mode == BlankMode::zero;
   std::int32_t value = 0;
   bool plain = true;
+  // No branch on the characters: how many digits a field holds varies from
+  // record to record.
   for (const char ch : field) {
     const std::uint32_t digit = static_cast<unsigned char>(ch) - std::uint32_t{'0'};
     const bool is_digit = digit <= 9;
     const bool blank = ch == ' ';
     plain &= is_digit || blank;
-    if (is_digit || (blank && blank_is_zero)) {
-      value = value * 10 + (is_digit ? static_cast<std::int32_t>(digit) : 0);
-    }
+    const int shifts = static_cast<int>(is_digit) | (static_cast<int>(blank) & static_cast<int>(blank_is_zero));
+    value = value * (1 + 9 * shifts) + (is_digit ? static_cast<std::int32_t>(digit) : 0);
   }
   if (!plain) return std::nullopt;
   return value;

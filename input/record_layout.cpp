@@ -23,9 +23,13 @@ bool read_fields(std::span<const char, kLineWidth> line, std::int64_t& column, s
                  BlankMode blank, std::span<std::int32_t> items) {
   std::size_t i = 0;
   if (column <= kLineWidth) {
-    // The fields that lie wholly on the line need no bounds work each.
-    const auto room = static_cast<std::size_t>((kLineWidth - column + 1) / width);
-    const std::size_t whole = std::min(items.size(), room);
+    // The fields that lie wholly on the line need no bounds work each. The
+    // division is needed only when some of them do not fit.
+    const auto columns_left = static_cast<std::size_t>(kLineWidth - column + 1);
+    const auto width_columns = static_cast<std::size_t>(width);
+    const std::size_t whole = items.size() * width_columns <= columns_left
+                                  ? items.size()
+                                  : std::min(items.size(), columns_left / width_columns);
     const char* at = line.data() + (column - 1);
     if (width == 1) {
       // The common run of capture codes: one column each, read in one sweep.
