@@ -84,23 +84,37 @@ Captures find_captures(const Conversion& conv) {
   return found;
 }
 
+/// The period of the earliest capture left in `caught`, which it then drops.
+int take_first(std::uint64_t& caught) {
+  const int period = std::countr_zero(caught) + 1;
+  caught &= caught - 1;
+  return period;
+}
+
 /// Walks the captures in increasing order: the first counts in the starting
 /// state, every recapture in the marked state; only the last capture of a
-/// loss record goes to the lost column.
+/// loss record goes to the lost column. The first leg and the last capture
+/// are taken outside the loop, so the loop itself deals with neither the
+/// starting state nor the lost column; the additions keep their order.
 template <bool checked>
 void walk(Conversion& conv, std::uint64_t caught, bool lost, bool marked, std::int32_t f) {
-  int state = marked ? 1 : 0;
-  int previous = std::countr_zero(caught) + 1;
-  caught &= caught - 1;
-  add_release<checked>(conv, previous, state, lost && caught == 0, f);
+  const int start = marked ? 1 : 0;
+  int previous = take_first(caught);
+  if (caught == 0) {
+    add_release<checked>(conv, previous, start, lost ? 1 : 0, f);
+    return;
+  }
+  add_release<checked>(conv, previous, start, 0, f);
+  int i = take_first(caught);
+  add_recapture<checked>(conv, start, previous, i, f);
+  previous = i;
   while (caught != 0) {
-    const int i = std::countr_zero(caught) + 1;
-    caught &= caught - 1;
-    add_recapture<checked>(conv, state, previous, i, f);
-    state = 1;
-    add_release<checked>(conv, i, state, lost && caught == 0, f);
+    add_release<checked>(conv, previous, 1, 0, f);
+    i = take_first(caught);
+    add_recapture<checked>(conv, 1, previous, i, f);
     previous = i;
   }
+  add_release<checked>(conv, previous, 1, lost ? 1 : 0, f);
 }
 
 /// Adds the record in hand (codes in cap, the frequency) to nu and r.
