@@ -63,14 +63,14 @@ struct Captures {
 
 Captures find_captures(const Conversion& conv) {
   static_assert(std::endian::native == std::endian::little, "flag bytes are read as words");
-  // One flag byte per period, in a loop without branches that the compiler
+  // One flag byte per period, in loops without branches that the compiler
   // turns into vector instructions: the codes are as random as the animals.
+  // The two loops stay apart: joined, the compiler tests for a 2 only where
+  // the code is above 0, with a branch.
   std::array<std::uint8_t, 64> flags{};
+  for (int i = 1; i <= conv.nyrs; ++i) flags[i - 1] = conv.cap(i) > 0 ? 1 : 0;
   std::uint32_t twos = 0;
-  for (int i = 1; i <= conv.nyrs; ++i) {
-    flags[i - 1] = conv.cap(i) > 0 ? 1 : 0;
-    twos |= conv.cap(i) == 2 ? 1u : 0u;
-  }
+  for (int i = 1; i <= conv.nyrs; ++i) twos |= conv.cap(i) == 2 ? 1u : 0u;
   // Eight flags at a time become eight bits. The multiplication moves byte j
   // (0 or 1) of `eight` onto bit 56 + j; every other pair of a byte and a
   // term of the multiplier lands on a bit of its own outside the top byte, so
