@@ -66,11 +66,13 @@ Captures find_captures(const Conversion& conv) {
   // One flag byte per period, in loops without branches that the compiler
   // turns into vector instructions: the codes are as random as the animals.
   // The two loops stay apart: joined, the compiler tests for a 2 only where
-  // the code is above 0, with a branch.
+  // the code is above 0, with a branch. Both run over all periods, a count
+  // the compiler can plan for; what lies past NYRS is masked off.
   std::array<std::uint8_t, 64> flags{};
-  for (int i = 1; i <= conv.nyrs; ++i) flags[i - 1] = conv.cap(i) > 0 ? 1 : 0;
+  for (int i = 1; i <= kMaxPeriods; ++i) flags[i - 1] = conv.cap(i) > 0 ? 1 : 0;
+  const int periods = std::max(conv.nyrs, 0);
   std::uint32_t twos = 0;
-  for (int i = 1; i <= conv.nyrs; ++i) twos |= conv.cap(i) == 2 ? 1u : 0u;
+  for (int i = 1; i <= kMaxPeriods; ++i) twos |= conv.cap(i) == 2 && i <= periods ? 1u : 0u;
   // Eight flags at a time become eight bits. The multiplication moves byte j
   // (0 or 1) of `eight` onto bit 56 + j; every other pair of a byte and a
   // term of the multiplier lands on a bit of its own outside the top byte, so
@@ -81,6 +83,7 @@ Captures find_captures(const Conversion& conv) {
     std::memcpy(&eight, flags.data() + 8 * k, 8);
     found.periods |= (eight * 0x0102040810204080u >> 56) << (8 * k);
   }
+  found.periods &= (std::uint64_t{1} << periods) - 1;
   return found;
 }
 

@@ -296,6 +296,21 @@ INSTANTIATE_TEST_SUITE_P(
                      "(unmarked) above 2147483647"}),
     [](const testing::TestParamInfo<OverflowCase>& info) { return std::string(info.param.name); });
 
+TEST(RecordStage, CodesPastNyrsAreNoPartOfTheRecord) {
+  auto conv = std::make_unique<Conversion>();
+  conv->nyrs = 3;
+  conv->capture.fill(2);  // left over, as if from a longer record
+  const std::string layout = "(3I1,I3)";
+  std::copy(layout.begin(), layout.end(), conv->layout.begin());
+  std::istringstream in("101  4\n");
+  LineReader reader(in, "standard input");
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_TRUE(reader.read(conv->line));
+  ASSERT_EQ(read_records(*conv, reader, true, out, err), RecordStageEnd::tallied);
+  expect_tallies(*conv, {{'n', 1, 0, 0, 4}, {'r', 0, 1, 3, 4}, {'n', 3, 1, 0, 4}});
+}
+
 TEST(RecordStage, CountsMayReachTheLimitAndNearItOnlyAFullCountFails) {
   RecordRun run(3, "(3I1,I11)", "100 2147483000\n011       1000\n100        647\n");
   EXPECT_EQ(run.conv->records_read, 3);
