@@ -54,37 +54,26 @@ void add_recapture(Conversion& conv, int s, int i, int j, std::int32_t f) {
   cell += f;
 }
 
-/// The capture periods of the record in hand, bit i - 1 standing for period
-/// i, and whether any code is 2 (a loss record).
-struct Captures {
-  std::uint64_t periods = 0;
-  bool loss = false;
-};
-
-Captures find_captures(const Conversion& conv) {
+/// The capture periods of the record in hand, bit i - 1 standing for period i.
+std::uint64_t find_captures(const Conversion& conv) {
   static_assert(std::endian::native == std::endian::little, "flag bytes are read as words");
-  // One flag byte per period, in loops without branches that the compiler
+  // One flag byte per period, in a loop without branches that the compiler
   // turns into vector instructions: the codes are as random as the animals.
-  // The two loops stay apart: joined, the compiler tests for a 2 only where
-  // the code is above 0, with a branch. Both run over all periods, a count
-  // the compiler can plan for; what lies past NYRS is masked off.
+  // It runs over all periods, a count the compiler can plan for, so there is
+  // no loop tail; what lies past NYRS is masked off below.
   std::array<std::uint8_t, 64> flags{};
   for (int i = 1; i <= kMaxPeriods; ++i) flags[i - 1] = conv.cap(i) > 0 ? 1 : 0;
-  const int periods = std::max(conv.nyrs, 0);
-  std::uint32_t twos = 0;
-  for (int i = 1; i <= kMaxPeriods; ++i) twos |= conv.cap(i) == 2 && i <= periods ? 1u : 0u;
   // Eight flags at a time become eight bits. The multiplication moves byte j
   // (0 or 1) of `eight` onto bit 56 + j; every other pair of a byte and a
   // term of the multiplier lands on a bit of its own outside the top byte, so
   // nothing carries into it.
-  Captures found{0, twos != 0};
+  std::uint64_t caught = 0;
   for (std::size_t k = 0; k < flags.size() / 8; ++k) {
     std::uint64_t eight = 0;
     std::memcpy(&eight, flags.data() + 8 * k, 8);
-    found.periods |= (eight * 0x0102040810204080u >> 56) << (8 * k);
+    caught |= (eight * 0x0102040810204080u >> 56) << (8 * k);
   }
-  found.periods &= (std::uint64_t{1} << periods) - 1;
-  return found;
+  return caught & ((std::uint64_t{1} << std::max(conv.nyrs, 0)) - 1);
 }
 
 /// The period of the earliest capture left in `caught`, which it then drops.
@@ -96,24 +85,29 @@ int take_first(std::uint64_t& caught) {
 
 /// Walks the captures in increasing order: the first counts in the starting
 /// state, every recapture in the marked state; only the last capture of a
-/// loss record goes to the lost column. The first leg and the last capture
-/// are taken outside the loop, so the loop itself deals with neither the
-/// starting state nor the lost column; the additions keep their order.
+/// loss record goes to the lost column. A code of 2 anywhere makes a loss
+/// record; it is looked for at the captures only, since a 2 is one. The
+/// first leg and the last capture are taken outside the loop, so the loop
+/// itself deals with neither the starting state nor the lost column; the
+/// additions keep their order.
 template <bool checked>
 void walk(Conversion& conv, std::uint64_t caught, bool lost, bool marked, std::int32_t f) {
   const int start = marked ? 1 : 0;
   int previous = take_first(caught);
+  lost |= conv.cap(previous) == 2;
   if (caught == 0) {
     add_release<checked>(conv, previous, start, lost ? 1 : 0, f);
     return;
   }
   add_release<checked>(conv, previous, start, 0, f);
   int i = take_first(caught);
+  lost |= conv.cap(i) == 2;
   add_recapture<checked>(conv, start, previous, i, f);
   previous = i;
   while (caught != 0) {
     add_release<checked>(conv, previous, 1, 0, f);
     i = take_first(caught);
+    lost |= conv.cap(i) == 2;
     add_recapture<checked>(conv, 1, previous, i, f);
     previous = i;
   }
@@ -135,17 +129,16 @@ void tally(Conversion& conv, bool marked, std::int64_t& ceiling) {
     f = -f;
   }
 
-  const Captures captures = find_captures(conv);
-  lost |= captures.loss;
-  if (captures.periods == 0) return;
+  const std::uint64_t caught = find_captures(conv);
+  if (caught == 0) return;
   // A record adds f at most once to any one count, so while the ceiling
   // stays f below the limit no addition can pass it; only near the limit is
   // every addition checked, in walk order, so the failure names the same
   // count as a check of every addition would.
   if (ceiling <= kMaxCount - f) {
-    walk<false>(conv, captures.periods, lost, marked, f);
+    walk<false>(conv, caught, lost, marked, f);
   } else {
-    walk<true>(conv, captures.periods, lost, marked, f);
+    walk<true>(conv, caught, lost, marked, f);
   }
   ceiling += f;
 }
