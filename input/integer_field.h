@@ -102,6 +102,7 @@ inline std::optional<std::int32_t> read_plain_field(std::string_view field, Blan
     const bool is_digit = digit <= 9;
     const bool blank = ch == ' ';
     plain &= is_digit || blank;
+    // A digit, or a blank in the blank mode ZERO, moves the value one place.
     const int shifts = static_cast<int>(is_digit) | (static_cast<int>(blank) & static_cast<int>(blank_is_zero));
     value = value * (1 + 9 * shifts) + (is_digit ? static_cast<std::int32_t>(digit) : 0);
   }

@@ -42,10 +42,11 @@ int used_width(const char* text, int width) {
 }  // namespace
 
 void dblank(std::span<const char, kBufferWidth> buffer, std::ostream& script) {
-  // Only the columns up to the last non-blank one are scanned: whatever a
-  // blank after it does, it would stand after the last non-blank character
-  // kept, and the trim drops it. The comment marks tested on the way still
-  // read the columns after the current one.
+  // Only the columns up to the last non-blank one are scanned. Every column
+  // after it is a blank, and any of them kept would trail the last
+  // non-blank character and fall to the trailing trim; so the compacted
+  // line ends with that character and needs no trim. The comment marks
+  // tested on the way still read the columns after the current one.
   const int used = used_width(buffer.data(), kScannedWidth);
   if (used == 0) return;
   const bool proc_line = std::string_view(buffer.data(), 4) == "PROC";
