@@ -26,6 +26,12 @@ std::vector<std::string> case_names() {
   return names;
 }
 
+// Says so, rather than passing in silence, when the reference cases are not
+// beside the project.
+TEST(Conformance, ReferenceCasesArePresent) {
+  if (case_names().empty()) GTEST_SKIP() << "no reference cases in " << cases_dir();
+}
+
 class Conformance : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Conformance, MatchesReference) {
