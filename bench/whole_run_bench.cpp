@@ -89,6 +89,10 @@ int measure_all(const std::string& binary, const fs::path& dir, int runs) {
                 conv.median_ms / cat.median_ms, conv.peak_kib, cat.peak_kib);
   }
   std::printf("(median wall time of %d runs each, process start included; ratio = obrantis / cat)\n", runs);
+  // A child's peak memory figure starts from its parent's, so no figure above
+  // can read below that of a program that does nothing.
+  const Measure floor = measure({"/bin/true"}, dir / kSizes[0].file, dir, 5);
+  std::printf("(peak memory floor of this tool's children, /bin/true: %ld KiB)\n", floor.peak_kib);
   return 0;
 }
 
