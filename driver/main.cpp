@@ -3,9 +3,11 @@
 
 #include <iostream>
 
+#include "driver/platform.h"
 #include "driver/run.h"
 
 int main() {
+  obrantis::platform::prepare_standard_streams();
   std::ios::sync_with_stdio(false);
   return obrantis::run(std::cin, std::cout, std::cerr, ".");
 }

@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "driver/conversion.h"
 #include "driver/failure.h"
+#include "driver/platform.h"
 #include "input/header.h"
 #include "input/records.h"
 #include "script/cohorts.h"
@@ -31,13 +33,6 @@ void close_written(std::ofstream& file, const std::string& what) {
   if (!file) fail_io("write", what, errno);
 }
 
-/// Opens `path` for writing, creating it when absent, without emptying it.
-void open_keeping(std::ofstream& file, const std::filesystem::path& path) {
-  errno = 0;
-  file.open(path, std::ios::out | std::ios::app | std::ios::binary);
-  if (!file) fail_io("create or open", path.filename().string(), errno);
-}
-
 /// Opens `path` for writing from its first line, creating it when absent.
 void open_replacing(std::ofstream& file, const std::filesystem::path& path) {
   errno = 0;
@@ -53,8 +48,10 @@ int convert(Conversion& conv, std::istream& in, std::ostream& out, std::ostream&
 
   // The work file is opened first and kept as it is until the cohort tables
   // are written: a run that stops before then leaves an older one unchanged.
-  std::ofstream work;
-  open_keeping(work, work_path);
+  // The tables go through this same handle, so they land in the file this
+  // run opened even if its name was taken away meanwhile.
+  platform::KeptFile work;
+  if (const int error = work.open(work_path)) fail_io("create or open", kWorkFileName, error);
 
   LineReader input(in, "standard input");
   const bool record_in_hand = read_header(conv, input, out);
@@ -67,10 +64,10 @@ int convert(Conversion& conv, std::istream& in, std::ostream& out, std::ostream&
   // that cannot be written leaves both files as they were.
   flush_written(out, "standard output");
 
-  work.close();
-  open_replacing(work, work_path);
-  write_cohorts(conv, work);
-  close_written(work, kWorkFileName);
+  std::ostringstream tables;
+  write_cohorts(conv, tables);
+  if (const int error = work.replace(tables.view())) fail_io("write", kWorkFileName, error);
+  if (const int error = work.close()) fail_io("write", kWorkFileName, error);
 
   errno = 0;
   std::ifstream cohorts(work_path, std::ios::in | std::ios::binary);

@@ -1,0 +1,51 @@
+#pragma once
+// What differs between operating systems at the edges of the process: the
+// standard streams, the terminal, and the work file's handle. Nothing else in
+// the converter asks which system it runs on; this header has one body per
+// system, platform_posix.cpp and platform_win32.cpp.
+
+#include <filesystem>
+#include <string_view>
+
+namespace obrantis::platform {
+
+/// Makes the standard streams fit for a run; called once, first thing in
+/// `main`. Afterwards a write to a pipe whose reader has gone fails like any
+/// other write instead of ending the process; a standard stream that was
+/// closed at start is held by a placeholder that every read or write fails
+/// on, so no file the run opens can take its place; and standard input
+/// delivers its bytes unchanged, as on every system.
+void prepare_standard_streams();
+
+/// Whether standard input is a terminal, where someone would have to type
+/// the capture-history file.
+bool input_is_terminal();
+
+/// The keys that end typed input at a terminal of this system.
+std::string_view end_of_input_keys();
+
+/// A file held open for writing across a run, so that what the run writes
+/// at the end goes into the very file it opened at the start, even if the
+/// name has been taken away meanwhile. Errors come back as the system's
+/// error number (errno), 0 meaning success.
+class KeptFile {
+ public:
+  KeptFile() = default;
+  KeptFile(const KeptFile&) = delete;
+  KeptFile& operator=(const KeptFile&) = delete;
+  /// Closes the file if it is still open; errors are no longer reported then.
+  ~KeptFile();
+
+  /// Opens `path` for writing, creating it when absent. An existing file is
+  /// not emptied.
+  int open(const std::filesystem::path& path);
+  /// Empties the file (where it is a regular file) and writes `text` from its start.
+  int replace(std::string_view text);
+  /// Closes the file; a write the system deferred may fail here.
+  int close();
+
+ private:
+  int descriptor_ = -1;
+};
+
+}  // namespace obrantis::platform

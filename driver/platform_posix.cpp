@@ -1,0 +1,80 @@
+// The platform layer on POSIX systems.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "driver/platform.h"
+
+namespace obrantis::platform {
+
+namespace {
+
+/// Whether descriptor `fd` is open.
+bool is_open(int fd) { return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
+
+/// Puts a placeholder on the closed standard descriptor `fd`: /dev/null
+/// opened for the other direction, so that a read of standard input or a
+/// write of standard output fails with EBADF, as it would on the closed
+/// descriptor, while no file opened later can take the number.
+void hold_closed(int fd) {
+  const int placeholder = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+  if (placeholder != -1 && placeholder != fd) {
+    // A lower standard descriptor was closed too and has been held already,
+    // so open() gives the lowest free number: this one.
+    ::dup2(placeholder, fd);
+    ::close(placeholder);
+  }
+}
+
+}  // namespace
+
+void prepare_standard_streams() {
+  // A reader that goes away makes the write fail with EPIPE instead.
+  std::signal(SIGPIPE, SIG_IGN);
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (!is_open(fd)) hold_closed(fd);
+  }
+}
+
+bool input_is_terminal() { return ::isatty(STDIN_FILENO) == 1; }
+
+std::string_view end_of_input_keys() { return "Ctrl-D"; }
+
+KeptFile::~KeptFile() {
+  if (descriptor_ != -1) ::close(descriptor_);
+}
+
+int KeptFile::open(const std::filesystem::path& path) {
+  descriptor_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  return descriptor_ == -1 ? errno : 0;
+}
+
+int KeptFile::replace(std::string_view text) {
+  struct stat status {};
+  if (::fstat(descriptor_, &status) != 0) return errno;
+  // A device or a pipe cannot be emptied; it takes the text as it comes.
+  if (S_ISREG(status.st_mode)) {
+    if (::ftruncate(descriptor_, 0) != 0 || ::lseek(descriptor_, 0, SEEK_SET) == -1) return errno;
+  }
+  while (!text.empty()) {
+    const ssize_t written = ::write(descriptor_, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+int KeptFile::close() {
+  const int fd = descriptor_;
+  descriptor_ = -1;
+  return ::close(fd) == 0 ? 0 : errno;
+}
+
+}  // namespace obrantis::platform
