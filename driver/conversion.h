@@ -44,6 +44,8 @@ struct Conversion {
   Text title = blanks<kTextWidth>();
   /// Header stage (FORMAT) → record layout reader. All blanks without FORMAT.
   Text layout = blanks<kTextWidth>();
+  /// Input line number of the FORMAT directive that gave `layout`; 0 without one.
+  long layout_line = 0;
   /// Header stage (PRED) → record stage; 0 or less means no marked flag.
   std::int32_t marked_column = 0;
   /// Header stage (PERIODS rule) → every later stage.

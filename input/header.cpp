@@ -54,23 +54,33 @@ void read_marked_column(Conversion& conv) {
   }
 }
 
+/// A failure of the PERIODS rule. A line that does not begin with PERIODS
+/// meets the rule only because the word stands in it, which the user may not
+/// have meant: the message says so.
+[[noreturn]] void fail_periods(const Conversion& conv, const std::string& message) {
+  std::string text = "the PERIODS directive " + message;
+  if (!starts_with(conv.line, "PERI") || view(conv.line).substr(0, 7) != "PERIODS") {
+    text += " (any header line holding the word PERIODS is read as the PERIODS directive)";
+  }
+  fail_at_line(conv.line_number, text);
+}
+
 /// Counts the periods, grows NPAR and clears the interval lengths and tallies.
 void apply_periods(Conversion& conv) {
   std::int32_t nyrs = conv.nyrs;
   const auto piece = piece_after(conv.line, column_of(conv.line, '='));
   if (read_integer(piece, nyrs) == ValueRead::failed) {
-    fail_at_line(conv.line_number, "the PERIODS directive needs a whole number of periods after \"=\"");
+    fail_periods(conv, "needs a whole number of periods after \"=\"");
   }
   if (nyrs > kMaxPeriods) {
-    fail_at_line(conv.line_number, "the PERIODS directive asks for " + std::to_string(nyrs) +
-                                       " periods; at most " + std::to_string(kMaxPeriods) +
-                                       " periods are allowed");
+    fail_periods(conv, "asks for " + std::to_string(nyrs) + " periods; at most " + std::to_string(kMaxPeriods) +
+                           " periods are allowed");
   }
   const std::int64_t npar = std::int64_t{conv.npar} + 3 * std::int64_t{nyrs} - 3;
   if (3 * std::int64_t{nyrs} - 3 < std::numeric_limits<std::int32_t>::min() ||
       npar < std::numeric_limits<std::int32_t>::min() || npar > std::numeric_limits<std::int32_t>::max()) {
-    fail_at_line(conv.line_number, "the PERIODS directive gives " + std::to_string(nyrs) +
-                                       " periods, which makes the number of model parameters too large to hold");
+    fail_periods(conv, "gives " + std::to_string(nyrs) +
+                           " periods, which makes the number of model parameters too large to hold");
   }
   conv.nyrs = nyrs;
   conv.npar = static_cast<std::int32_t>(npar);
@@ -89,14 +99,33 @@ void apply_periods(Conversion& conv) {
   conv.xint(1) = -1.0F;
 }
 
+/// When the start period after column `open` ("(") is followed directly by
+/// ")", which makes it unreadable, the advice to write a blank before it,
+/// shown on the user's own directive; otherwise nothing.
+std::string blank_before_parenthesis(const Line& line, int open) {
+  const std::string_view text = view(line);
+  const std::size_t digits = text.find_first_not_of(' ', open);
+  const std::size_t close = text.find_first_not_of("0123456789", digits);
+  if (digits == std::string_view::npos || close == digits || close == std::string_view::npos || text[close] != ')') {
+    return "";
+  }
+  std::string fixed(text.substr(0, open));
+  fixed += ' ';
+  fixed += text.substr(digits, close - digits);
+  fixed += " )";
+  fixed += text.substr(close + 1);
+  fixed.erase(fixed.find_last_not_of(' ') + 1);
+  return "; write a blank before \")\": " + fixed;
+}
+
 /// Interval lengths from the start period on: the first after "=", each
 /// further one after the next ",", up to period NYRS.
 void apply_intervals(Conversion& conv) {
   std::int32_t k = 1;
   if (const int open = column_of(conv.line, '('); open > 0) {
     if (read_integer(piece_after(conv.line, open), k) == ValueRead::failed) {
-      fail_at_line(conv.line_number,
-                   "the INTERVALS directive needs a whole number (the first period) after \"(\"");
+      fail_at_line(conv.line_number, "the INTERVALS directive needs a whole number (the first period) after \"(\"" +
+                                         blank_before_parenthesis(conv.line, open));
     }
     if (k < 1 || k > kMaxPeriods) {
       fail_at_line(conv.line_number, "the INTERVALS directive starts at period " + std::to_string(k) +
@@ -122,7 +151,10 @@ void apply_intervals(Conversion& conv) {
 
 void apply_directives(Conversion& conv) {
   if (starts_with(conv.line, "TITL")) copy_from_column(conv.line, kTitleFrom, conv.title);
-  if (starts_with(conv.line, "FORM")) copy_from_column(conv.line, kLayoutFrom, conv.layout);
+  if (starts_with(conv.line, "FORM")) {
+    copy_from_column(conv.line, kLayoutFrom, conv.layout);
+    conv.layout_line = conv.line_number;
+  }
   if (starts_with(conv.line, "PRED")) read_marked_column(conv);
   if (view(conv.line).find("PERIODS") != std::string_view::npos) apply_periods(conv);
   if (starts_with(conv.line, "INTE")) apply_intervals(conv);
@@ -140,9 +172,34 @@ bool finish(const Conversion& conv, bool record_in_hand) {
   return record_in_hand;
 }
 
+/// Skips a UTF-8 byte-order mark at the start of the input, which
+/// spreadsheet programs and Windows editors write; refuses UTF-16 and UTF-32
+/// text, whose every other byte is zero, before anything is echoed.
+void skip_byte_order_mark(LineReader& in) {
+  constexpr std::string_view kUtf8 = "\xEF\xBB\xBF";
+  constexpr std::string_view kUtf32[] = {{"\x00\x00\xFE\xFF", 4}, {"\xFF\xFE\x00\x00", 4}};
+  constexpr std::string_view kUtf16[] = {"\xFE\xFF", "\xFF\xFE"};
+  const std::string_view start = in.peek(4);
+  if (start.starts_with(kUtf8)) {
+    in.skip(kUtf8.size());
+    return;
+  }
+  const auto refuse = [](const char* encoding) {
+    fail(std::string("standard input is ") + encoding +
+         " text: save the capture-history file as plain text (ASCII or UTF-8) and convert it again");
+  };
+  for (const auto mark : kUtf32) {
+    if (start.starts_with(mark)) refuse("UTF-32");
+  }
+  for (const auto mark : kUtf16) {
+    if (start.starts_with(mark)) refuse("UTF-16");
+  }
+}
+
 }  // namespace
 
 bool read_header(Conversion& conv, LineReader& in, std::ostream& out) {
+  skip_byte_order_mark(in);
   for (;;) {
     if (!in.read(conv.line)) return finish(conv, false);
     conv.line_number = in.line_number();

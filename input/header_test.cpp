@@ -77,6 +77,27 @@ TEST(HeaderStage, SpringSurveySetsEveryHeaderValue) {
   EXPECT_EQ(run.reader->line_number(), 6) << "the line after the first capture record is not read";
 }
 
+TEST(HeaderStage, SkipsAUtf8ByteOrderMarkOnlyAtTheStart) {
+  const std::string mark = "\xEF\xBB\xBF";
+  HeaderRun run(mark + "TITLE " + mark + "x\nFORMAT (I1)\nPERIODS=3\n" + mark + "1\n");
+  EXPECT_EQ(run.title().substr(0, 4), mark + "X");
+  EXPECT_EQ(run.conv->nyrs, 3);
+  EXPECT_EQ(run.conv->layout_line, 2);
+  ASSERT_EQ(run.echoes().size(), 4u);
+  EXPECT_EQ(run.echoes()[0].substr(0, 16), "INPUT:TITLE " + mark + "X");
+  // A mark anywhere else is three ordinary bytes: here it ends the header.
+  EXPECT_EQ(run.line().substr(0, 4), mark + "1");
+}
+
+TEST(HeaderStage, RefusesUtf16TextBeforeEchoingAnything) {
+  std::istringstream in(std::string("\xFF\xFEP\0E\0R\0", 8));
+  LineReader reader(in, "standard input");
+  auto conv = std::make_unique<Conversion>();
+  std::ostringstream out;
+  EXPECT_THROW(read_header(*conv, reader, out), RuntimeFailure);
+  EXPECT_EQ(out.str(), "");
+}
+
 TEST(HeaderStage, EchoesEveryLineUpperCasedInSeventySixColumns) {
   const std::string long_title = "TITLE a study of newts in the upper valley ponds, spring and autumn, all years";
   HeaderRun run(long_title + "\nperiods=2\n\n");
@@ -295,7 +316,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"PeriodsWithoutEquals", "TITLE X\nPERIODS 5\n",
                     "input line 2: the PERIODS directive needs a whole number of periods after \"=\""},
         FailureCase{"TitleWithUnreadablePeriods", "TITLE PERIODS=SIX\n",
-                    "input line 1: the PERIODS directive needs a whole number of periods after \"=\""},
+                    "input line 1: the PERIODS directive needs a whole number of periods after \"=\" (any header "
+                    "line holding the word PERIODS is read as the PERIODS directive)"},
+        FailureCase{"TitleMentioningPeriods", "TITLE Newts, 6 primary periods\nPERIODS=6\n",
+                    "input line 1: the PERIODS directive needs a whole number of periods after \"=\" (any header "
+                    "line holding the word PERIODS is read as the PERIODS directive)"},
+        FailureCase{"PeriLineAboveSixty", "PERI PERIODS=61\n",
+                    "input line 1: the PERIODS directive asks for 61 periods; at most 60 periods are allowed (any "
+                    "header line holding the word PERIODS is read as the PERIODS directive)"},
         FailureCase{"PeriodsAboveSixty", "PERIODS=61\n",
                     "input line 1: the PERIODS directive asks for 61 periods; at most 60 periods are allowed"},
         FailureCase{"ParametersOutOfRange", "PERIODS=-800000000\n",
@@ -307,7 +335,25 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"IntervalsWithoutEquals", "PERIODS=5\nINTERVALS 1,2\n",
                     "input line 2: the INTERVALS directive needs an interval length (a number) after \"=\""},
         FailureCase{"StartPeriodBeforeParenthesis", "PERIODS=5\nINTERVALS(2)=1\n",
+                    "input line 2: the INTERVALS directive needs a whole number (the first period) after \"(\"; "
+                    "write a blank before \")\": INTERVALS( 2 )=1"},
+        FailureCase{"StartPeriodAfterBlankBeforeParenthesis", "PERIODS=5\nintervals( 3)=0.5, 1\n",
+                    "input line 2: the INTERVALS directive needs a whole number (the first period) after \"(\"; "
+                    "write a blank before \")\": INTERVALS( 3 )=0.5, 1"},
+        FailureCase{"StartPeriodNotANumber", "PERIODS=5\nINTERVALS(K)=1\n",
                     "input line 2: the INTERVALS directive needs a whole number (the first period) after \"(\""},
+        FailureCase{"Utf16LittleEndian", std::string("\xFF\xFET\0I\0T\0L\0E\0", 12),
+                    "standard input is UTF-16 text: save the capture-history file as plain text (ASCII or UTF-8) "
+                    "and convert it again"},
+        FailureCase{"Utf16BigEndian", std::string("\xFE\xFF\0T\0I", 6),
+                    "standard input is UTF-16 text: save the capture-history file as plain text (ASCII or UTF-8) "
+                    "and convert it again"},
+        FailureCase{"Utf32LittleEndian", std::string("\xFF\xFE\0\0T\0\0\0", 8),
+                    "standard input is UTF-32 text: save the capture-history file as plain text (ASCII or UTF-8) "
+                    "and convert it again"},
+        FailureCase{"Utf32BigEndian", std::string("\0\0\xFE\xFF\0\0\0T", 8),
+                    "standard input is UTF-32 text: save the capture-history file as plain text (ASCII or UTF-8) "
+                    "and convert it again"},
         FailureCase{"StartPeriodZero", "PERIODS=5\nINTERVALS( 0 )=1\n",
                     "input line 2: the INTERVALS directive starts at period 0; periods are numbered 1 to 60"},
         FailureCase{"StartPeriodAboveSixty", "PERIODS=5\nINTERVALS( 61 )=1\n",

@@ -53,83 +53,131 @@ class Parser {
  public:
   explicit Parser(std::string_view text) : scan_(text) {}
 
-  std::optional<LayoutProgram> parse() {
-    if (scan_.next() != '(') return std::nullopt;
+  /// Parses the whole layout; false, with error() saying why, when it is malformed.
+  bool parse() {
+    if (scan_.peek() != '(') return unexpected(scan_.peek(), LayoutFault::no_opening);
+    scan_.next();
     groups_.push_back({0, 1, false});
     Item before = Item::none;
     bool comma = false;
     while (!groups_.empty()) {
+      const std::size_t at = scan_.column();
       const char c = scan_.peek();
+      if (c == '\0') return fault(LayoutFault::unclosed, scan_.end_column());
       if (c == ')') {
-        if (before == Item::none || comma) return std::nullopt;
+        if (comma) return fault(LayoutFault::misplaced_comma, comma_at_);
+        if (before == Item::none) return fault(LayoutFault::empty_group, at);
         scan_.next();
         close_group();
+        if (groups_.empty() && !data_) return fault(LayoutFault::no_field, at);
         before = Item::group;
         comma = false;
       } else if (c == ',') {
-        if (before == Item::none || comma) return std::nullopt;
+        if (before == Item::none || comma) return fault(LayoutFault::misplaced_comma, at);
         scan_.next();
         comma = true;
+        comma_at_ = at;
       } else {
         Item kind = Item::other;
-        if (!item(kind)) return std::nullopt;
-        if (before != Item::none && !comma && !separable(before, kind)) return std::nullopt;
+        if (!item(kind)) return false;
+        if (before != Item::none && !comma && !separable(before, kind)) {
+          return fault(LayoutFault::missing_comma, at);
+        }
         before = kind == Item::group ? Item::none : kind;
         comma = false;
       }
     }
-    if (!data_) return std::nullopt;
-    return std::move(ops_);
+    return true;
   }
 
+  LayoutProgram& program() { return ops_; }
+  const LayoutError& error() const { return error_; }
+
  private:
+  /// Records why the parse fails, at column `at` of the text; always false.
+  bool fault(LayoutFault why, std::size_t at) {
+    error_ = {at, why};
+    return false;
+  }
+
+  /// The fault for a character that cannot stand where it does (the text's
+  /// end included): `why`, unless it is a tab.
+  bool unexpected(char c, LayoutFault why) {
+    const std::size_t at = scan_.column();
+    if (c == '\t') return fault(LayoutFault::tab, at);
+    return fault(why, c == '\0' ? scan_.end_column() : at);
+  }
+
+  /// Reads a number of 1 or more that must stand here: a width, a count or a column.
+  bool required_number(std::int32_t& value) {
+    const std::size_t at = scan_.column();
+    if (!scan_.at_digit()) return unexpected(scan_.peek(), LayoutFault::missing_number);
+    const auto n = scan_.number();
+    if (!n) return fault(LayoutFault::too_large, at);
+    if (*n == 0) return fault(LayoutFault::zero, at);
+    value = *n;
+    return true;
+  }
+
+  /// Reads the digits of .m, .d or Ee, which may be 0.
+  bool digits() {
+    const std::size_t at = scan_.column();
+    if (!scan_.at_digit()) return unexpected(scan_.peek(), LayoutFault::missing_number);
+    return scan_.number() ? true : fault(LayoutFault::too_large, at);
+  }
+
   /// Reads one format item after its separator; false when it is malformed.
   bool item(Item& kind) {
+    const std::size_t start = scan_.column();
     bool sign = false;
     if (scan_.peek() == '+' || scan_.peek() == '-') {
       scan_.next();
       sign = true;
-      if (!scan_.at_digit()) return false;
+      if (!scan_.at_digit()) return fault(LayoutFault::misplaced_sign, start);
     }
     std::optional<std::int32_t> count;
     if (scan_.at_digit()) {
       count = scan_.number();
-      if (!count) return false;
+      if (!count) return fault(LayoutFault::too_large, start);
     }
-    const char letter = scan_.next();
-    if (sign && letter != 'P') return false;
+    letter_at_ = scan_.column();
+    const char letter = scan_.peek();
+    if (letter == '\0' || letter == '\t') return unexpected(letter, LayoutFault::unclosed);
+    scan_.next();
+    if (sign && letter != 'P') return fault(LayoutFault::misplaced_sign, start);
     if (letter == 'P') {
       kind = Item::scale;
-      return count.has_value();
+      return count.has_value() || fault(LayoutFault::missing_number, letter_at_);
     }
-    if (count == 0) return false;
+    if (count == 0) return fault(LayoutFault::zero, start);
     const std::int32_t repeat = count.value_or(1);
+    const auto no_count = [&] { return !count || fault(LayoutFault::misplaced_count, start); };
     switch (letter) {
       case '(':
         kind = Item::group;
-        return open_group(repeat);
+        return open_group(repeat) || fault(LayoutFault::too_deep, letter_at_);
       case '/':
         kind = Item::slash;
         emit_control(step_of(LayoutStep::next_record));
         return true;
       case ':':
         kind = Item::colon;
-        return !count;
+        return no_count();
       case 'X':
         emit_control(move(ColumnMap::right(repeat)));
         return true;
       case 'T':
-        return !count && position();
+        return no_count() && position();
       case 'S':
         if (scan_.peek() == 'P' || scan_.peek() == 'S') scan_.next();
-        return !count;
+        return no_count();
       case 'B':
         if (scan_.peek() == 'N' || scan_.peek() == 'Z') {
           const bool zero = scan_.next() == 'Z';
           LayoutOp mode;
           mode.blank = zero ? BlankMode::zero : BlankMode::null;
           emit_control(mode);
-          return !count;
+          return no_count();
         }
         return field(repeat, false, {Part::required, Part::optional, false});
       case 'I':
@@ -152,8 +200,12 @@ class Parser {
         if (scan_.peek() == 'N' || scan_.peek() == 'S') scan_.next();
         if (!count) kind = Item::after_scale;
         return field(repeat, false, {Part::required, Part::required, true});
+      case '\'':
+      case '"':
+      case 'H':
+        return fault(LayoutFault::quoted_text, letter == 'H' ? start : letter_at_);
       default:
-        return false;
+        return fault(LayoutFault::unknown_descriptor, letter_at_);
     }
   }
 
@@ -161,14 +213,14 @@ class Parser {
   bool position() {
     const char way = scan_.peek();
     if (way == 'L' || way == 'R') scan_.next();
-    const auto n = scan_.number();
-    if (!n || *n == 0) return false;
+    std::int32_t n = 0;
+    if (!required_number(n)) return false;
     if (way == 'L') {
-      emit_control(move(ColumnMap::left(*n)));
+      emit_control(move(ColumnMap::left(n)));
     } else if (way == 'R') {
-      emit_control(move(ColumnMap::right(*n)));
+      emit_control(move(ColumnMap::right(n)));
     } else {
-      emit_control(move(ColumnMap::to(*n)));
+      emit_control(move(ColumnMap::to(n)));
     }
     return true;
   }
@@ -176,26 +228,23 @@ class Parser {
   /// The rest of a data edit descriptor, after its letters.
   bool field(std::int32_t repeat, bool integer, Shape shape) {
     std::int32_t width = 1;
-    if (shape.width == Part::required || scan_.at_digit()) {
-      const auto w = scan_.number();
-      if (!w || *w == 0) return false;
-      width = *w;
-    }
-    bool digits = false;
+    if ((shape.width == Part::required || scan_.at_digit()) && !required_number(width)) return false;
+    bool point = false;
     if (shape.digits != Part::none && scan_.peek() == '.') {
       scan_.next();
-      if (!scan_.number()) return false;
-      digits = true;
+      if (!digits()) return false;
+      point = true;
     }
-    if (shape.digits == Part::required && !digits) return false;
-    if (shape.exponent && digits && scan_.peek() == 'E') {
+    if (shape.digits == Part::required && !point) return unexpected(scan_.peek(), LayoutFault::missing_number);
+    if (shape.exponent && point && scan_.peek() == 'E') {
       scan_.next();
-      if (!scan_.number()) return false;
+      if (!digits()) return false;
     }
     LayoutOp op = step_of(LayoutStep::field);
     op.integer = integer;
     op.count = repeat;
     op.width = width;
+    op.source_column = static_cast<std::uint16_t>(letter_at_);
     ops_.push_back(op);
     groups_.back().data = true;
     data_ = true;
@@ -260,12 +309,98 @@ class Parser {
   LayoutProgram ops_;
   std::vector<OpenGroup> groups_;
   bool data_ = false;
+  std::size_t letter_at_ = 0;  // column of the current item's letter
+  std::size_t comma_at_ = 0;   // column of the last comma
+  LayoutError error_;
 };
 
 }  // namespace
 
 std::optional<LayoutProgram> parse_layout(std::string_view text) {
-  return Parser(text).parse();
+  Parser parser(text);
+  if (!parser.parse()) return std::nullopt;
+  return std::move(parser.program());
+}
+
+LayoutError find_layout_error(std::string_view text) {
+  Parser parser(text);
+  return parser.parse() ? LayoutError{} : parser.error();
+}
+
+std::string_view describe(LayoutFault fault) {
+  switch (fault) {
+    case LayoutFault::none:
+      return "it can be read";
+    case LayoutFault::no_opening:
+      return "a layout begins with \"(\"";
+    case LayoutFault::unclosed:
+      return "a \")\" is missing";
+    case LayoutFault::empty_group:
+      return "nothing stands between \"(\" and \")\"";
+    case LayoutFault::misplaced_comma:
+      return "this comma has no item on one side of it";
+    case LayoutFault::missing_comma:
+      return "a comma is missing before this item";
+    case LayoutFault::quoted_text:
+      return "quoted text and nH write text; they cannot read a record";
+    case LayoutFault::tab:
+      return "a tab; only blanks may stand between the items of a layout";
+    case LayoutFault::unknown_descriptor:
+      return "no descriptor begins with this character";
+    case LayoutFault::missing_number:
+      return "a width, count or column is missing here, as the 4 in I4 or the 10 in T10";
+    case LayoutFault::zero:
+      return "a repeat count, width or column of 0";
+    case LayoutFault::too_large:
+      return "the number is too large (at most 2147483647)";
+    case LayoutFault::misplaced_count:
+      return "no repeat count may stand before T, TL, TR, BN, BZ, S, SP, SS or \":\"";
+    case LayoutFault::misplaced_sign:
+      return "a sign may stand only before the scale factor of kP";
+    case LayoutFault::too_deep:
+      return "the groups are nested too deeply";
+    case LayoutFault::no_field:
+      return "the layout holds no field (I or G) to read the codes and the frequency";
+  }
+  return "";
+}
+
+FieldsPerPass integer_fields_per_pass(const LayoutProgram& program) {
+  // One running total per open group, for its current pass: a group that
+  // closes adds its total times its repeat count to the group around it; at
+  // a slash every open group is in its first pass, so their totals count once.
+  const auto add = [](std::int64_t a, std::int64_t b) { return a > kMaxFieldRepeat - b ? kMaxFieldRepeat : a + b; };
+  const auto times = [](std::int64_t a, std::int64_t b) {
+    return b != 0 && a > kMaxFieldRepeat / b ? kMaxFieldRepeat : a * b;
+  };
+  std::vector<std::int64_t> totals{0};
+  std::vector<std::int64_t> counts{1};
+  for (const LayoutOp& op : program) {
+    switch (op.step) {
+      case LayoutStep::position:
+        break;
+      case LayoutStep::field:
+        if (op.integer) totals.back() = add(totals.back(), op.count);
+        break;
+      case LayoutStep::open:
+        totals.push_back(0);
+        counts.push_back(op.count);
+        break;
+      case LayoutStep::close: {
+        const std::int64_t group = times(totals.back(), counts.back());
+        totals.pop_back();
+        counts.pop_back();
+        totals.back() = add(totals.back(), group);
+        break;
+      }
+      case LayoutStep::next_record: {
+        std::int64_t sum = 0;
+        for (const std::int64_t total : totals) sum = add(sum, total);
+        return {sum, true};
+      }
+    }
+  }
+  return {totals.front(), false};
 }
 
 }  // namespace obrantis

@@ -58,6 +58,81 @@ TEST(LayoutProgram, RejectsMalformedLayouts) {
   for (const auto layout : layouts) EXPECT_FALSE(parse_layout(layout)) << layout;
 }
 
+TEST(LayoutProgram, SaysWhereAndWhyALayoutCannotBeParsed) {
+  const struct {
+    std::string_view layout;
+    std::size_t column;
+    LayoutFault fault;
+  } cases[] = {
+      {"(5I1,I4)", 0, LayoutFault::none},
+      {"", 1, LayoutFault::no_opening},
+      {"  5I1,I4)", 3, LayoutFault::no_opening},
+      {"(5I1,I4", 8, LayoutFault::unclosed},
+      {"(5I1,(I4)   ", 10, LayoutFault::unclosed},
+      {"(5I1,()", 7, LayoutFault::empty_group},
+      {"(,I4)", 2, LayoutFault::misplaced_comma},
+      {"(I1,,I4)", 5, LayoutFault::misplaced_comma},
+      {"(I1, I4 , )", 9, LayoutFault::misplaced_comma},
+      {"(5I1 I4)", 6, LayoutFault::missing_comma},
+      {"(5I1,'x',I4)", 6, LayoutFault::quoted_text},
+      {"(5I1,2Hx;,I4)", 6, LayoutFault::quoted_text},
+      {"(5I1,\tI4)", 6, LayoutFault::tab},
+      {"(5I1\t,I4)", 5, LayoutFault::tab},
+      {"(5I1,Q4)", 6, LayoutFault::unknown_descriptor},
+      {"(5I1,I)", 7, LayoutFault::missing_number},
+      {"(5I1,I", 7, LayoutFault::missing_number},
+      {"(5I1,T,I4)", 7, LayoutFault::missing_number},
+      {"(5I1,F4,I4)", 8, LayoutFault::missing_number},
+      {"(5I1,P,I4)", 6, LayoutFault::missing_number},
+      {"(0I1,I4)", 2, LayoutFault::zero},
+      {"(5I1,I0)", 7, LayoutFault::zero},
+      {"(5I1,T0,I4)", 7, LayoutFault::zero},
+      {"(5I1,I99999999999)", 7, LayoutFault::too_large},
+      {"(5I1,2147483648X,I4)", 6, LayoutFault::too_large},
+      {"(5I1,2T5,I4)", 6, LayoutFault::misplaced_count},
+      {"(5I1,2BZ,I4)", 6, LayoutFault::misplaced_count},
+      {"(5I1,-I4)", 6, LayoutFault::misplaced_sign},
+      {"(X,2(T3))", 9, LayoutFault::no_field},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    const LayoutError error = find_layout_error(c.layout);
+    EXPECT_EQ(error.fault, c.fault);
+    EXPECT_EQ(error.column, c.column);
+    EXPECT_EQ(parse_layout(c.layout).has_value(), c.fault == LayoutFault::none);
+    EXPECT_FALSE(describe(c.fault).empty());
+  }
+  const std::string deep = std::string(200, '(') + "I1" + std::string(200, ')');
+  EXPECT_EQ(find_layout_error(deep).fault, LayoutFault::too_deep);
+}
+
+TEST(LayoutProgram, CountsTheIntegerFieldsOfOnePass) {
+  const struct {
+    std::string_view layout;
+    std::int64_t count;
+    bool ends_at_slash;
+  } cases[] = {
+      {"(7I1,1X,I4)", 8, false},
+      {"(T10,5I1,T1,I4)", 6, false},
+      {"(5(I1,1X),G4)", 6, false},
+      {"(2(3(I1,F2.0),A),:,I4,L1)", 7, false},
+      {"(5I1/I4)", 5, true},
+      {"(2(I1,/),I4)", 1, true},
+      {"(I1,2(2I1),3(I2,4(I1,/)),I9)", 7, true},
+      {"(3(2(I1)/))", 2, true},
+      {"(F3.0,A)", 0, false},
+      {"(1000(1000(1000(1000(1000(1000(1000(I1))))))))", kMaxFieldRepeat, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    const auto program = parse_layout(c.layout);
+    ASSERT_TRUE(program);
+    const FieldsPerPass fields = integer_fields_per_pass(*program);
+    EXPECT_EQ(fields.count, c.count);
+    EXPECT_EQ(fields.ends_at_slash, c.ends_at_slash);
+  }
+}
+
 TEST(LayoutProgram, NestingIsLimitedOnlyByTheTextWidth) {
   constexpr int kDeepest = kTextWidth / 2 - 1;  // the outer parentheses and I1 take the rest
   const std::string deepest = std::string(kDeepest, '(') + "I1" + std::string(kDeepest, ')');

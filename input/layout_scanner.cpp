@@ -20,6 +20,16 @@ bool LayoutScanner::at_digit() {
   return c >= '0' && c <= '9';
 }
 
+std::size_t LayoutScanner::column() {
+  peek();
+  return position_ + 1;
+}
+
+std::size_t LayoutScanner::end_column() const {
+  const std::size_t last = text_.find_last_not_of(' ');
+  return last == std::string_view::npos ? 1 : last + 2;
+}
+
 std::optional<std::int32_t> LayoutScanner::number() {
   if (!at_digit()) return std::nullopt;
   std::int64_t value = 0;

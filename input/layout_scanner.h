@@ -20,6 +20,11 @@ class LayoutScanner {
   char next();
   /// Whether a digit is next.
   bool at_digit();
+  /// The 1-based column of the character that peek() shows; one past the
+  /// text's end when nothing is left.
+  std::size_t column();
+  /// The 1-based column just past the text's last character that is not a blank.
+  std::size_t end_column() const;
   /// Reads the digits that come next, blanks between them skipped. Gives
   /// nothing when no digit is next or the number exceeds 2147483647.
   std::optional<std::int32_t> number();

@@ -57,6 +57,19 @@ bool read_fields(std::span<const char, kLineWidth> line, std::int64_t& column, s
   return true;
 }
 
+/// The first of `count` fields of `width` columns from `column` on that
+/// cannot be read, for a run of fields that read_fields() failed on.
+DecodeFault find_bad_field(std::span<const char, kLineWidth> line, std::int64_t column, std::int32_t width,
+                           BlankMode blank, std::size_t first_item, std::size_t count) {
+  for (std::size_t k = 0; k < count; ++k) {
+    if (!read_integer_field(field_text(line, column, width), blank)) {
+      return {DecodeFault::Kind::field, first_item + k, column, width, 0};
+    }
+    column = std::min(column + width, kColumnLimit);
+  }
+  return {};  // not reached: read_fields() failed on one of them
+}
+
 }  // namespace
 
 RecordLayout::RecordLayout(std::string_view text)
@@ -64,6 +77,22 @@ RecordLayout::RecordLayout(std::string_view text)
 
 Decode RecordLayout::decode(std::span<const char, kLineWidth> line,
                             std::span<std::int32_t> items) const {
+  return walk<false>(line, items, nullptr);
+}
+
+DecodeFault RecordLayout::explain(std::span<const char, kLineWidth> line,
+                                  std::span<std::int32_t> items) const {
+  DecodeFault fault;
+  walk<true>(line, items, &fault);
+  return fault;
+}
+
+// The walk is written once and compiled twice: the decode of every record,
+// and the explaining walk that runs only after a decode has failed and
+// records where. Nothing the decode does depends on kExplain.
+template <bool kExplain>
+Decode RecordLayout::walk(std::span<const char, kLineWidth> line, std::span<std::int32_t> items,
+                          [[maybe_unused]] DecodeFault* fault) const {
   if (!program_) return Decode::error;
   if (items.empty()) return Decode::decoded;
   const LayoutProgram& ops = *program_;
@@ -86,13 +115,18 @@ Decode RecordLayout::decode(std::span<const char, kLineWidth> line,
       case LayoutStep::next_record:
         return Decode::end;
       case LayoutStep::field: {
-        if (!op.integer) return Decode::error;
+        if (!op.integer) {
+          if constexpr (kExplain) *fault = {DecodeFault::Kind::descriptor, taken, 0, 0, op.source_column};
+          return Decode::error;
+        }
         // With no item left, format control stops before anything that
         // could change the outcome.
         const std::size_t left = items.size() - taken;
         const std::size_t reads =
             op.count < static_cast<std::int64_t>(left) ? static_cast<std::size_t>(op.count) : left;
+        [[maybe_unused]] const std::int64_t first_column = column;
         if (!read_fields(line, column, op.width, blank, items.subspan(taken, reads))) {
+          if constexpr (kExplain) *fault = find_bad_field(line, first_column, op.width, blank, taken, reads);
           return Decode::error;
         }
         taken += reads;

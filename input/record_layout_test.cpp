@@ -214,6 +214,42 @@ TEST(LayoutReader, TheFirstFaultMetEndsTheDecode) {
   for (const auto& c : cases) check(c);
 }
 
+TEST(LayoutReader, ExplainsWhichItemAndFieldOrDescriptorFailed) {
+  using Kind = DecodeFault::Kind;
+  const struct {
+    std::string_view layout;
+    std::size_t items;
+    Line line;
+    DecodeFault fault;
+  } cases[] = {
+      // Runs of one-column fields, wide fields and fields in groups.
+      {"(5I1,I4)", 6, record("1X110   4"), {Kind::field, 1, 2, 1, 0}},
+      {"(5I1,I4)", 6, record("10110  -x"), {Kind::field, 5, 6, 4, 0}},
+      {"(2(I1,1X),I3)", 3, record("1 1 - "), {Kind::field, 2, 5, 3, 0}},
+      {"(T10,3I2,T1,I4)", 4, record_at(10, "1 1 1+"), {Kind::field, 2, 14, 2, 0}},
+      {"(I3,I119)", 2, record(std::string(118, '1') + "a"), {Kind::field, 1, 4, 119, 0}},
+      // A field partly past column 120 reads its columns on the line.
+      {"(T119,I5)", 1, record_at(119, "1a"), {Kind::field, 0, 119, 5, 0}},
+      // Descriptors that cannot take an item, named by their column in the layout.
+      {"(2I1, F5.2,I1)", 3, record("11"), {Kind::descriptor, 2, 0, 0, 7}},
+      {"(I1,2(A))", 2, record("1"), {Kind::descriptor, 1, 0, 0, 7}},
+      // Layouts that cannot be parsed.
+      {"(I1", 1, record("1"), {Kind::layout, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    const RecordLayout layout(layout_text(c.layout));
+    std::vector<std::int32_t> items(c.items);
+    ASSERT_EQ(layout.decode(c.line, items), Decode::error);
+    const DecodeFault fault = layout.explain(c.line, items);
+    EXPECT_EQ(fault.kind, c.fault.kind);
+    EXPECT_EQ(fault.item, c.fault.item);
+    EXPECT_EQ(fault.column, c.fault.column);
+    EXPECT_EQ(fault.width, c.fault.width);
+    EXPECT_EQ(fault.layout_column, c.fault.layout_column);
+  }
+}
+
 TEST(LayoutReader, AMalformedLayoutFailsEveryRecordEvenBeforeItsFault) {
   const DecodeCase cases[] = {
       {"(I1,I1,Q)", 1, record("1"), error, {}},

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "driver/failure.h"
+#include "input/layout_report.h"
 #include "input/record_layout.h"
 #include "text/list_directed.h"
 
@@ -160,10 +161,17 @@ bool holds_marked_flag(const Conversion& conv) {
   return c >= 1 && c <= kLineWidth && conv.line[c - 1] == 'M';
 }
 
-void write_format_error(const Conversion& conv, std::ostream& out) {
+/// The format-error stop: its three console lines, and on standard error
+/// what could not be read and where.
+void write_format_error(const Conversion& conv, const RecordLayout& layout, std::ostream& out, std::ostream& err) {
   write_list(out, {"format error:"});
   write_list(out, {"format=", view(conv.layout)});
   write_list(out, {"format error"});
+  err << "obrantis: " << explain_format_error(conv, layout) << '\n';
+}
+
+void warn(std::ostream& err, const std::string& warning) {
+  if (!warning.empty()) err << "obrantis: warning: " << warning << '\n';
 }
 
 }  // namespace
@@ -175,6 +183,7 @@ RecordStageEnd read_records(Conversion& conv, LineReader& in, bool record_in_han
     return RecordStageEnd::tallied;
   }
   const RecordLayout layout(view(conv.layout));
+  warn(err, extra_fields_warning(conv, layout));
   // With no periods the layout still delivers the frequency.
   const int codes = std::max(conv.nyrs, 0);
   std::array<std::int32_t, kMaxPeriods + 1> items{};
@@ -186,9 +195,10 @@ RecordStageEnd read_records(Conversion& conv, LineReader& in, bool record_in_han
     const bool marked = holds_marked_flag(conv);
     switch (layout.decode(conv.line, due)) {
       case Decode::error:
-        write_format_error(conv, out);
+        write_format_error(conv, layout, out, err);
         return RecordStageEnd::format_error;
       case Decode::end:
+        warn(err, end_outcome_warning(conv, layout));
         return RecordStageEnd::tallied;
       case Decode::decoded:
         break;
@@ -201,8 +211,8 @@ RecordStageEnd read_records(Conversion& conv, LineReader& in, bool record_in_han
     conv.line_number = in.line_number();
     if (conv.records_read == kMaxRecords) {
       conv.records_read = kMaxRecords + 1;
-      err << "obrantis: warning: input line " << conv.line_number << ": more than " << kMaxRecords
-          << " capture records; this record and those after it were not tallied\n";
+      warn(err, "input line " + std::to_string(conv.line_number) + ": more than " + std::to_string(kMaxRecords) +
+                    " capture records; this record and those after it were not tallied");
       return RecordStageEnd::tallied;
     }
     ++conv.records_read;

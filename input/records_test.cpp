@@ -47,6 +47,8 @@ struct RecordRun {
     conv->nyrs = nyrs;
     conv->marked_column = marked_column;
     std::copy(layout.begin(), layout.end(), conv->layout.begin());
+    // The FORMAT directive stands on line 1 of a header that is not part of `lines`.
+    if (!layout.empty()) conv->layout_line = 1;
     reader = std::make_unique<LineReader>(in, "standard input");
     const bool record_in_hand = reader->read(conv->line);
     conv->line_number = reader->line_number();
@@ -190,14 +192,53 @@ TEST(RecordStage, NoRecordInHandReadsNoFurtherLine) {
   expect_tallies(*conv, {});
 }
 
-TEST(RecordStage, EndOutcomeOnFirstRecordCountsOneAndTalliesNothing) {
-  for (const char* layout : {"(I1)", "(5I1/I4)"}) {
-    RecordRun run(5, layout, "10110   4\n10110   4\n");
-    EXPECT_EQ(run.end, RecordStageEnd::tallied) << layout;
-    EXPECT_EQ(run.conv->records_read, 1) << layout;
-    EXPECT_EQ(run.reader->line_number(), 1) << layout << ": nothing after the record is read";
+TEST(RecordStage, EndOutcomeOnFirstRecordCountsOneTalliesNothingAndWarns) {
+  const struct {
+    const char* layout;
+    const char* warning;
+  } cases[] = {
+      {"(I1)", "gives 1 integer field before its closing parenthesis, and PERIODS=5 needs 6"},
+      {"(5I1/I4)", "gives 5 integer fields before its first slash, and PERIODS=5 needs 6"},
+      {"(2(2I1,:,/),F3.0,I4)", "gives 2 integer fields before its first slash, and PERIODS=5 needs 6"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    RecordRun run(5, c.layout, "10110   4\n10110   4\n");
+    EXPECT_EQ(run.end, RecordStageEnd::tallied);
+    EXPECT_EQ(run.conv->records_read, 1);
+    EXPECT_EQ(run.reader->line_number(), 1) << "nothing after the record is read";
     expect_tallies(*run.conv, {});
-    EXPECT_EQ(run.out.str(), "") << layout;
+    EXPECT_EQ(run.out.str(), "");
+    EXPECT_EQ(run.err.str(), "obrantis: warning: input line 1: no capture record was tallied: the record layout " +
+                                 std::string(c.warning) + " (5 codes and the frequency)\n");
+  }
+}
+
+TEST(RecordStage, WarnsWhenTheLayoutHoldsMoreFieldsThanPeriodsReads) {
+  const struct {
+    int nyrs;
+    const char* layout;
+    const char* warning;  // "" for none
+  } cases[] = {
+      {5, "(5I1,I4)", ""},
+      {5, "(5I1,I4,F2.0,A)", ""},
+      {5, "(5I1,I4,I2)", "holds 7 integer fields, and PERIODS=5 reads the first 6 (5 codes and the frequency), so "
+                         "the frequency comes from field 6, right after the last code"},
+      {4, "(T3,5(I1,1X),G4)", "holds 6 integer fields, and PERIODS=4 reads the first 5 (4 codes and the "
+                              "frequency), so the frequency comes from field 5, right after the last code"},
+      {1, "(2(3I1),I4/I9)", "holds 7 integer fields, and PERIODS=1 reads the first 2 (1 code and the frequency), "
+                            "so the frequency comes from field 2, right after the last code"},
+      {-2, "(I1,I1)", "holds 2 integer fields, and PERIODS=-2 reads the first 1 (the frequency alone), so the "
+                      "frequency comes from field 1, right after the last code"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    RecordRun run(c.nyrs, c.layout, "1011000000   4\n");
+    const std::string warning = *c.warning ? "obrantis: warning: input line 1: the record layout " +
+                                                 std::string(c.warning) + "\n"
+                                           : "";
+    EXPECT_EQ(run.err.str(), warning);
+    EXPECT_EQ(run.end, RecordStageEnd::tallied);
   }
 }
 
@@ -206,7 +247,8 @@ TEST(RecordStage, FormatErrorStopWritesItsThreeLines) {
   EXPECT_EQ(run.end, RecordStageEnd::format_error);
   EXPECT_EQ(run.out.str(), " format error:\n format=(5I1,I4)" + std::string(242, ' ') + "\n format error\n");
   EXPECT_EQ(run.conv->nu(1, 0, 0), 4) << "the four records before it were tallied";
-  EXPECT_EQ(run.err.str(), "");
+  EXPECT_EQ(run.err.str(), "obrantis: input line 5: cannot read the code of period 2 from column 2 (\"X\"): \"X\" in "
+                           "column 2 is not a digit; a field holds only digits, blanks and one leading sign\n");
 }
 
 TEST(RecordStage, MissingLayoutStopsOnTheFirstRecord) {

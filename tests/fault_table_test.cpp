@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -50,7 +51,7 @@ struct Fault {
   std::string input;
   int status;
   const char* last_console_line;  // "" when nothing is written
-  bool diagnostic;
+  std::string message;            // a part of what standard error says; "" for nothing at all
   After work;
   After script;
 };
@@ -59,25 +60,71 @@ TEST(FaultTable, BadInput) {
   std::string garbage;
   for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 131 + 7) % 256);
   const std::string wide(100000, '7');
+  const std::string utf16("\xFF\xFET\0I\0T\0L\0E\0\n\0", 14);
 
   const Fault faults[] = {
-      {"unreadable PRED value", "PRED=ten\n", 2, "INPUT:PRED=TEN", true, After::old, After::old},
-      {"unreadable PERIODS value", "PERIODS=x\n", 2, "INPUT:PERIODS=X", true, After::old, After::old},
-      {"PERIODS without =", "TITLE four periods\n", 2, "INPUT:TITLE FOUR PERIODS", true, After::old, After::old},
-      {"unreadable interval", header() + "INTERVALS=1,a\n", 2, "INPUT:INTERVALS=1,A", true, After::old, After::old},
-      {"NYRS above 60", "PERIODS=61\n", 2, "INPUT:PERIODS=61", true, After::old, After::old},
-      {"malformed layout", header("(3I1,I3") + records(1), 1, " format error", false, After::old, After::old},
-      {"unsupported layout", header("(3F1.0,I3)") + records(1), 1, " format error", false, After::old, After::old},
-      {"letters in a field", header() + "1a0  5\n", 1, " format error", false, After::old, After::old},
-      {"no PERIODS directive", "FORMAT (3I1,I3)\n110  5\n", 2, "INPUT:110  5", true, After::old, After::old},
-      {"empty input", "", 2, "", true, After::old, After::old},
-      {"input ends in the header", header(), 0, "           0  records read", false, After::replaced,
-       After::replaced},
-      {"binary garbage", garbage, 2, "INPUT:\x07\x8a", true, After::old, After::old},
-      {"a line of 100000 characters", header() + wide + "\n" + records(1), 0, "           2  records read",
-       false, After::replaced, After::replaced},
-      {"more than 32000 records", header() + records(32005), 0, "       32001  records read", true,
+      // Header values: the line, and what was expected.
+      {"unreadable PRED value", "PRED=ten\n", 2, "INPUT:PRED=TEN", "input line 1: the PRED directive", After::old,
+       After::old},
+      {"unreadable PERIODS value", "PERIODS=x\n", 2, "INPUT:PERIODS=X", "input line 1: the PERIODS directive needs",
+       After::old, After::old},
+      {"PERIODS without =", "TITLE four periods\n", 2, "INPUT:TITLE FOUR PERIODS",
+       "input line 1: the PERIODS directive needs a whole number of periods after \"=\" (any header line holding the "
+       "word PERIODS",
+       After::old, After::old},
+      {"unreadable interval", header() + "INTERVALS=1,a\n", 2, "INPUT:INTERVALS=1,A",
+       "input line 4: the INTERVALS directive needs an interval length for period 2 after the comma in column 12",
+       After::old, After::old},
+      {"start period against its parenthesis", header() + "INTERVALS(2)=0.5\n", 2, "INPUT:INTERVALS(2)=0.5",
+       "input line 4: the INTERVALS directive needs a whole number (the first period) after \"(\"; write a blank "
+       "before \")\": INTERVALS( 2 )=0.5",
+       After::old, After::old},
+      {"NYRS above 60", "PERIODS=61\n", 2, "INPUT:PERIODS=61", "input line 1: the PERIODS directive asks for 61",
+       After::old, After::old},
+      {"no PERIODS directive", "FORMAT (3I1,I3)\n110  5\n", 2, "INPUT:110  5", "no PERIODS directive was found",
+       After::old, After::old},
+      {"empty input", "", 2, "", "no PERIODS directive was found", After::old, After::old},
+      {"UTF-16 text", utf16, 2, "", "standard input is UTF-16 text: save the capture-history file as plain text",
+       After::old, After::old},
+      // The format-error stop: the record's line, item, columns and content;
+      // or the FORMAT directive's line, the column in the layout and why.
+      {"letters in a field", header() + "110  5\n1a0  5\n", 1, " format error",
+       "input line 5: cannot read the code of period 2 from column 2 (\"a\"): \"a\" in column 2 is not a digit",
+       After::old, After::old},
+      {"sign after the digits", header("(3I1,1X,I3)") + "110 5-\n", 1, " format error",
+       "input line 4: cannot read the frequency from columns 5-7 (\"5- \"): the sign \"-\" in column 6", After::old,
+       After::old},
+      {"marked flag inside a field", header() + "PRED=6\n110 1M\n", 1, " format error",
+       "input line 5: cannot read the frequency from columns 4-6 (\" 1M\"): \"M\" in column 6 is not a digit; a field "
+       "holds only digits, blanks and one leading sign (this is the marked-flag column of PRED=6",
+       After::old, After::old},
+      {"malformed layout", header("(3I1,I3") + records(1), 1, " format error",
+       "input line 2: cannot read the record layout \"(3I1,I3\" at its column 8: a \")\" is missing", After::old,
+       After::old},
+      {"layout with a tab", header("(3I1,\tI3)") + records(1), 1, " format error",
+       "input line 2: cannot read the record layout \"(3I1,\tI3)\" at its column 6: a tab", After::old, After::old},
+      {"layout with quoted text", header("(3I1,';',I3)") + records(1), 1, " format error",
+       "at its column 6: quoted text and nH write text; they cannot read a record", After::old, After::old},
+      {"unsupported descriptor", header("(3F1.0,I3)") + records(1), 1, " format error",
+       "input line 2: the record layout \"(3F1.0,I3)\" has F at its column 3 where the code of period 1 is due",
+       After::old, After::old},
+      {"no FORMAT directive", "PERIODS=3\n110  5\n", 1, " format error",
+       "no FORMAT directive was found in the header: the record layout is unknown", After::old, After::old},
+      // Runs that convert but say what they noticed.
+      {"layout shorter than PERIODS", header("(3I1)") + records(2), 0, "           1  records read",
+       "warning: input line 4: no capture record was tallied: the record layout gives 3 integer fields before its "
+       "closing parenthesis, and PERIODS=3 needs 4 (3 codes and the frequency)",
        After::replaced, After::replaced},
+      {"layout longer than PERIODS", header("(4I1,I3)") + records(2), 0, "           2  records read",
+       "warning: input line 2: the record layout holds 5 integer fields, and PERIODS=3 reads the first 4 (3 codes "
+       "and the frequency), so the frequency comes from field 4, right after the last code",
+       After::replaced, After::replaced},
+      {"input ends in the header", header(), 0, "           0  records read", "", After::replaced, After::replaced},
+      {"binary garbage", garbage, 2, "INPUT:\x07\x8a", "no PERIODS directive was found", After::old, After::old},
+      {"a line of 100000 characters", header() + wide + "\n" + records(1), 0, "           2  records read", "",
+       After::replaced, After::replaced},
+      {"more than 32000 records", header() + records(32005), 0, "       32001  records read",
+       "warning: input line 32004: more than 32000 capture records", After::replaced, After::replaced},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.name);
@@ -87,7 +134,13 @@ TEST(FaultTable, BadInput) {
     const auto result = testing::convert(fault.input, dir.path());
     EXPECT_EQ(result.status, fault.status);
     EXPECT_EQ(last_line(result.out), fault.last_console_line) << result.out.substr(0, 300);
-    EXPECT_EQ(result.err.starts_with("obrantis: "), fault.diagnostic) << result.err;
+    if (fault.message.empty()) {
+      EXPECT_EQ(result.err, "");
+    } else {
+      EXPECT_TRUE(result.err.starts_with("obrantis: ")) << result.err;
+      EXPECT_NE(result.err.find(fault.message), std::string::npos) << result.err;
+      EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
     const auto work = read_file(dir / kWorkFileName);
     const auto script = read_file(dir / kModelScriptName);
     if (fault.work == After::old) {

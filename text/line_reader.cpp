@@ -55,6 +55,13 @@ bool LineReader::read(std::span<char> field) {
   return true;
 }
 
+std::string_view LineReader::peek(std::size_t count) {
+  // A fresh block is read whole unless the stream ends within it, so at the
+  // start of a stream it holds the few bytes asked for.
+  if (pos_ == end_) fill();
+  return {block_.data() + pos_, std::min(count, end_ - pos_)};
+}
+
 std::size_t LineReader::next_terminator() {
   if (next_lf_ == kStale || next_lf_ < pos_) next_lf_ = find_in(block_.data(), pos_, end_, '\n');
   if (next_cr_ == kStale || next_cr_ < pos_) next_cr_ = find_in(block_.data(), pos_, end_, '\r');

@@ -6,6 +6,7 @@
 #include <istream>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace obrantis {
 
@@ -23,6 +24,13 @@ class LineReader {
   /// leaving `field` unchanged. A stream that cannot be read is a runtime
   /// failure.
   bool read(std::span<char> field);
+
+  /// The first bytes of the stream, at most `count` of them (fewer only when
+  /// the stream ends sooner), without taking them. Called before the first
+  /// read, with a small `count`.
+  std::string_view peek(std::size_t count);
+  /// Takes `count` bytes that peek() has shown, as if they were not there.
+  void skip(std::size_t count) { pos_ += count; }
 
   /// Number of lines read so far: the 1-based number of the last line read.
   long line_number() const { return line_number_; }
