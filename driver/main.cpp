@@ -2,12 +2,15 @@
 // script, obrantis.out, in the current directory.
 
 #include <iostream>
+#include <string_view>
+#include <vector>
 
+#include "driver/command_line.h"
 #include "driver/platform.h"
-#include "driver/run.h"
 
-int main() {
+int main(int argc, char** argv) {
   obrantis::platform::prepare_standard_streams();
   std::ios::sync_with_stdio(false);
-  return obrantis::run(std::cin, std::cout, std::cerr, ".");
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return obrantis::run_command(args, obrantis::platform::input_is_terminal(), std::cin, std::cout, std::cerr, ".");
 }

@@ -12,7 +12,9 @@
 // catches a hang. The target itself checks that decoding is repeatable, does
 // not depend on the case of the layout's letters, and agrees with a plain
 // decoder that walks every repetition one by one (layout_reference.h)
-// wherever that one finishes within its step budget.
+// wherever that one finishes within its step budget, that the explanation of
+// a failed decode points at something that fails, and that the integer
+// fields of one pass agree with the outcome.
 
 #include <algorithm>
 #include <cstddef>
@@ -51,6 +53,45 @@ bool same(const Outcome& a, const Outcome& b) {
   return a.decode == b.decode && (a.decode != obrantis::Decode::decoded || a.items == b.items);
 }
 
+/// A decode that failed is explained by a fault that holds up: a field that
+/// cannot be read, a descriptor letter that cannot take an item, or a place
+/// in a layout that does not parse.
+void check_explanation(const obrantis::RecordLayout& layout, const std::string& text, const char* line,
+                       std::size_t count) {
+  using Kind = obrantis::DecodeFault::Kind;
+  std::vector<std::int32_t> items(count);
+  const auto fault =
+      layout.explain(std::span<const char, obrantis::kLineWidth>(line, obrantis::kLineWidth), items);
+  const bool parses = obrantis::parse_layout(text).has_value();
+  if ((fault.kind == Kind::layout) == parses) std::abort();
+  if (fault.item >= count && fault.kind != Kind::layout) std::abort();
+  switch (fault.kind) {
+    case Kind::layout: {
+      const auto error = obrantis::find_layout_error(text);
+      if (error.fault == obrantis::LayoutFault::none || error.column < 1 || error.column > text.size() + 1) {
+        std::abort();
+      }
+      break;
+    }
+    case Kind::descriptor:
+      if (fault.layout_column < 1 || fault.layout_column > text.size() ||
+          std::string_view("AaBbDdEeFfLlOoZz").find(text[fault.layout_column - 1]) == std::string_view::npos) {
+        std::abort();
+      }
+      break;
+    case Kind::field: {
+      if (fault.column < 1 || fault.column > obrantis::kLineWidth || fault.width < 1) std::abort();
+      const auto last = std::min<std::int64_t>(fault.column + fault.width - 1, obrantis::kLineWidth);
+      const std::string_view field(line + fault.column - 1, static_cast<std::size_t>(last - fault.column + 1));
+      if (obrantis::read_integer_field(field, obrantis::BlankMode::null) &&
+          obrantis::read_integer_field(field, obrantis::BlankMode::zero)) {
+        std::abort();
+      }
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -80,10 +121,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
   if (!same(first, decode(obrantis::RecordLayout(lower), line.get(), count))) std::abort();
 
-  if (!obrantis::parse_layout(text)) {
+  // The explanation of a failed decode points at something that fails.
+  if (first.decode == obrantis::Decode::error) check_explanation(layout, text, line.get(), count);
+
+  const auto program = obrantis::parse_layout(text);
+  if (!program) {
     if (first.decode != obrantis::Decode::error) std::abort();
     return 0;
   }
+  // The fields of one pass decide between a whole record and the end outcome.
+  const auto per_pass = obrantis::integer_fields_per_pass(*program);
+  if (first.decode == obrantis::Decode::end && per_pass.count >= static_cast<std::int64_t>(count)) std::abort();
+  if (first.decode == obrantis::Decode::decoded && per_pass.count < static_cast<std::int64_t>(count)) std::abort();
   obrantis::reference::Decoder reference(text);
   if (!reference.readable()) std::abort();
   std::vector<std::int32_t> items(count, -7);

@@ -64,7 +64,8 @@ bool ends_header(const Line& line) {
          std::string_view::npos;
 }
 
-void check_records_read(const Conversion& conv, std::string_view input, const std::string& out) {
+void check_records_read(const Conversion& conv, std::string_view input, const std::string& out,
+                        const std::string& err) {
   const auto lines = split_lines(input);
   // Echo lines are 76 characters, so input text inside them never starts a line.
   std::size_t echoes = 0;
@@ -77,6 +78,9 @@ void check_records_read(const Conversion& conv, std::string_view input, const st
   const auto count = static_cast<std::size_t>(conv.records_read);
   check(count <= expected, "records-read count within the records held");
   if (count == expected) return;
+  check(err.find("obrantis: warning: input line ") != std::string::npos &&
+            err.find(": no capture record was tallied: ") != std::string::npos,
+        "a records-read count short of the records held is warned about");
   // Fewer records were read: the layout must have given the end outcome on the last.
   RecordLayout layout(view(conv.layout));
   std::int32_t items[kMaxPeriods + 1];
@@ -136,11 +140,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int status = run(in, out, err, dir, *conv);
 
   check(status == kExitConverted || status == kExitFormatError || status == kExitFailure, "exit status 0, 1 or 2");
-  check((status == kExitFailure) == err.str().starts_with("obrantis: ") || status == kExitConverted,
-        "a diagnostic exactly when the run failed");
+  // Standard error holds whole lines of the converter's own, and, warnings
+  // aside, a diagnostic exactly when the run did not convert: one line.
+  const std::string errors = err.str();
+  std::size_t diagnostics = 0;
+  for (const std::string_view line : split_lines(errors)) {
+    check(line.starts_with("obrantis: "), "every line on standard error is the converter's");
+    if (!line.starts_with("obrantis: warning: ")) ++diagnostics;
+  }
+  check(errors.empty() || errors.back() == '\n', "standard error ends with a complete line");
+  check(diagnostics == (status == kExitConverted ? 0u : 1u), "one diagnostic exactly when the run did not convert");
   if (status != kExitConverted) return 0;
   check_tallies(*conv);
-  check_records_read(*conv, input, out.str());
+  check_records_read(*conv, input, out.str(), errors);
   check_script(dir / kModelScriptName, *conv);
   return 0;
 }
