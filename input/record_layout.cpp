@@ -19,7 +19,8 @@ std::string_view field_text(std::span<const char, kLineWidth> line, std::int64_t
 
 /// Reads `items.size()` fields of `width` columns one after the other, from
 /// `column` on, and moves `column` past them; false when one cannot be read.
-bool read_fields(std::span<const char, kLineWidth> line, std::int64_t& column, std::int32_t width,
+// Inlined into both walks: the decode of every record depends on it.
+[[gnu::always_inline]] inline bool read_fields(std::span<const char, kLineWidth> line, std::int64_t& column, std::int32_t width,
                  BlankMode blank, std::span<std::int32_t> items) {
   std::size_t i = 0;
   if (column <= kLineWidth) {
