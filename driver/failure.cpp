@@ -1,5 +1,6 @@
 #include "driver/failure.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace obrantis {
@@ -14,6 +15,15 @@ void fail_io(const std::string& action, const std::string& what, int error_numbe
   std::string message = "cannot " + action + " " + what;
   if (error_number != 0) message += ": " + std::string(std::strerror(error_number));
   fail(std::move(message));
+}
+
+void flush_checked(std::ostream& stream, const std::string& what) {
+  errno = 0;
+  stream.flush();
+  if (!stream) {
+    const int error = errno;  // before anything else can change it
+    fail_io("write", what, error);
+  }
 }
 
 }  // namespace obrantis

@@ -1,6 +1,7 @@
 #pragma once
 // The one way a conversion ends early on a runtime failure.
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -20,7 +21,13 @@ class RuntimeFailure : public std::runtime_error {
 [[noreturn]] void fail_at_line(long line, const std::string& message);
 
 /// Throws a RuntimeFailure naming `what` (a file name or "standard input") and
-/// the operating system's reason held in `error_number` (errno), if any.
+/// the operating system's reason held in `error_number`, if any. Callers copy
+/// errno first: building the other arguments may allocate, which can change it.
 [[noreturn]] void fail_io(const std::string& action, const std::string& what, int error_number);
+
+/// Flushes `stream`; one that cannot be written is a runtime failure naming
+/// `what`. Whatever goes to standard error is written after standard output
+/// has been flushed this way, so the failure keeps the system's reason.
+void flush_checked(std::ostream& stream, const std::string& what);
 
 }  // namespace obrantis

@@ -9,6 +9,7 @@
 #include "driver/failure.h"
 #include "driver/platform.h"
 #include "input/header.h"
+#include "input/layout_report.h"
 #include "input/records.h"
 #include "script/cohorts.h"
 #include "script/labels.h"
@@ -20,24 +21,23 @@
 namespace obrantis {
 namespace {
 
-/// Flushes `stream`; a stream that could not be written is a runtime failure.
-void flush_written(std::ostream& stream, const std::string& what) {
-  errno = 0;
-  stream.flush();
-  if (!stream) fail_io("write", what, errno);
-}
-
 void close_written(std::ofstream& file, const std::string& what) {
   errno = 0;
   file.close();
-  if (!file) fail_io("write", what, errno);
+  if (!file) {
+    const int error = errno;  // before anything else can change it
+    fail_io("write", what, error);
+  }
 }
 
 /// Opens `path` for writing from its first line, creating it when absent.
 void open_replacing(std::ofstream& file, const std::filesystem::path& path) {
   errno = 0;
   file.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
-  if (!file) fail_io("create or open", path.filename().string(), errno);
+  if (!file) {
+    const int error = errno;  // before anything else can change it
+    fail_io("create or open", path.filename().string(), error);
+  }
 }
 
 /// The steps of one run, in order; returns the exit status.
@@ -56,13 +56,14 @@ int convert(Conversion& conv, std::istream& in, std::ostream& out, std::ostream&
   LineReader input(in, "standard input");
   const bool record_in_hand = read_header(conv, input, out);
   if (read_records(conv, input, record_in_hand, out, err) == RecordStageEnd::format_error) {
-    flush_written(out, "standard output");
+    flush_checked(out, "standard output");
+    err << "obrantis: " << explain_format_error(conv) << '\n';
     return kExitFormatError;
   }
   write_list(out, {conv.records_read, " records read"});
   // Standard output is checked before the files are touched, so a console
   // that cannot be written leaves both files as they were.
-  flush_written(out, "standard output");
+  flush_checked(out, "standard output");
 
   std::ostringstream tables;
   write_cohorts(conv, tables);
@@ -71,7 +72,10 @@ int convert(Conversion& conv, std::istream& in, std::ostream& out, std::ostream&
 
   errno = 0;
   std::ifstream cohorts(work_path, std::ios::in | std::ios::binary);
-  if (!cohorts) fail_io("re-open", kWorkFileName, errno);
+  if (!cohorts) {
+    const int error = errno;  // before anything else can change it
+    fail_io("re-open", kWorkFileName, error);
+  }
   std::ofstream script;
   open_replacing(script, script_path);
 

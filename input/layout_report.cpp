@@ -92,7 +92,8 @@ std::string descriptor_at(const Conversion& conv, std::size_t column) {
 
 }  // namespace
 
-std::string explain_format_error(const Conversion& conv, const RecordLayout& layout) {
+std::string explain_format_error(const Conversion& conv) {
+  const RecordLayout layout(view(conv.layout));
   if (conv.layout_line == 0) return "no FORMAT directive was found in the header: the record layout is unknown";
   const std::string format_line = "input line " + std::to_string(conv.layout_line) + ": ";
   if (!layout.program()) {

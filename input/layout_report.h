@@ -10,11 +10,11 @@
 
 namespace obrantis {
 
-/// Why the record in hand (conv.line) gave the error outcome with `layout`:
+/// Why the record in hand (conv.line) gave the error outcome with the record layout:
 /// the record's line, the item due, the field's columns and what in it cannot
 /// be read; or the FORMAT directive's line, the column in the layout and
 /// why; or that no FORMAT directive was given.
-std::string explain_format_error(const Conversion& conv, const RecordLayout& layout);
+std::string explain_format_error(const Conversion& conv);
 
 /// A warning when one pass through the layout holds more integer fields than
 /// PERIODS reads, so that the frequency comes from the field right after the

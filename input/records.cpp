@@ -161,17 +161,18 @@ bool holds_marked_flag(const Conversion& conv) {
   return c >= 1 && c <= kLineWidth && conv.line[c - 1] == 'M';
 }
 
-/// The format-error stop: its three console lines, and on standard error
-/// what could not be read and where.
-void write_format_error(const Conversion& conv, const RecordLayout& layout, std::ostream& out, std::ostream& err) {
+/// The three console lines of the format-error stop.
+void write_format_error(const Conversion& conv, std::ostream& out) {
   write_list(out, {"format error:"});
   write_list(out, {"format=", view(conv.layout)});
   write_list(out, {"format error"});
-  err << "obrantis: " << explain_format_error(conv, layout) << '\n';
 }
 
-void warn(std::ostream& err, const std::string& warning) {
-  if (!warning.empty()) err << "obrantis: warning: " << warning << '\n';
+/// Writes `warning`, if any, on standard error, after what standard output holds so far.
+void warn(std::ostream& out, std::ostream& err, const std::string& warning) {
+  if (warning.empty()) return;
+  flush_checked(out, "standard output");
+  err << "obrantis: warning: " << warning << '\n';
 }
 
 }  // namespace
@@ -183,7 +184,7 @@ RecordStageEnd read_records(Conversion& conv, LineReader& in, bool record_in_han
     return RecordStageEnd::tallied;
   }
   const RecordLayout layout(view(conv.layout));
-  warn(err, extra_fields_warning(conv, layout));
+  warn(out, err, extra_fields_warning(conv, layout));
   // With no periods the layout still delivers the frequency.
   const int codes = std::max(conv.nyrs, 0);
   std::array<std::int32_t, kMaxPeriods + 1> items{};
@@ -195,10 +196,10 @@ RecordStageEnd read_records(Conversion& conv, LineReader& in, bool record_in_han
     const bool marked = holds_marked_flag(conv);
     switch (layout.decode(conv.line, due)) {
       case Decode::error:
-        write_format_error(conv, layout, out, err);
+        write_format_error(conv, out);
         return RecordStageEnd::format_error;
       case Decode::end:
-        warn(err, end_outcome_warning(conv, layout));
+        warn(out, err, end_outcome_warning(conv, layout));
         return RecordStageEnd::tallied;
       case Decode::decoded:
         break;
@@ -211,7 +212,7 @@ RecordStageEnd read_records(Conversion& conv, LineReader& in, bool record_in_han
     conv.line_number = in.line_number();
     if (conv.records_read == kMaxRecords) {
       conv.records_read = kMaxRecords + 1;
-      warn(err, "input line " + std::to_string(conv.line_number) + ": more than " + std::to_string(kMaxRecords) +
+      warn(out, err, "input line " + std::to_string(conv.line_number) + ": more than " + std::to_string(kMaxRecords) +
                     " capture records; this record and those after it were not tallied");
       return RecordStageEnd::tallied;
     }

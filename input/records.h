@@ -16,8 +16,10 @@ enum class RecordStageEnd {
 
 /// Decodes and tallies the capture records, from `conv.line` (when
 /// `record_in_hand`) and then from `in`, and sets the records-read count. On
-/// the format-error stop it writes its three lines to `out`. Records beyond
-/// the limit are not tallied; one warning on `err` names the first of them.
+/// the format-error stop it writes its three lines to `out` and leaves the
+/// record at fault in `conv.line`. Records beyond the limit are not tallied;
+/// one warning on `err` names the first of them. A layout that does not fit
+/// PERIODS is warned about on `err` too.
 RecordStageEnd read_records(Conversion& conv, LineReader& in, bool record_in_hand,
                             std::ostream& out, std::ostream& err);
 

@@ -9,6 +9,7 @@
 
 #include "driver/failure.h"
 #include "input/header.h"
+#include "input/layout_report.h"
 
 namespace obrantis {
 namespace {
@@ -247,8 +248,11 @@ TEST(RecordStage, FormatErrorStopWritesItsThreeLines) {
   EXPECT_EQ(run.end, RecordStageEnd::format_error);
   EXPECT_EQ(run.out.str(), " format error:\n format=(5I1,I4)" + std::string(242, ' ') + "\n format error\n");
   EXPECT_EQ(run.conv->nu(1, 0, 0), 4) << "the four records before it were tallied";
-  EXPECT_EQ(run.err.str(), "obrantis: input line 5: cannot read the code of period 2 from column 2 (\"X\"): \"X\" in "
-                           "column 2 is not a digit; a field holds only digits, blanks and one leading sign\n");
+  // The driver explains it once standard output is flushed: the record at fault stays in hand.
+  EXPECT_EQ(run.err.str(), "");
+  EXPECT_EQ(explain_format_error(*run.conv),
+            "input line 5: cannot read the code of period 2 from column 2 (\"X\"): \"X\" in column 2 is not a digit; "
+            "a field holds only digits, blanks and one leading sign");
 }
 
 TEST(RecordStage, MissingLayoutStopsOnTheFirstRecord) {

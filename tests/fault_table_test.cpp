@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/scratch.h"
 
@@ -165,6 +167,67 @@ TEST(FaultTable, EchoLinesAreCut) {
 }
 
 bool has_dev_full() { return fs::exists("/dev/full"); }
+
+/// Standard input that lets something happen between its first part and the
+/// rest, as the reading of a long input gives another program time to act.
+class InputWithPause : public std::streambuf {
+ public:
+  InputWithPause(std::string first, std::string rest, std::function<void()> meanwhile)
+      : parts_{std::move(first), std::move(rest)}, meanwhile_(std::move(meanwhile)) {}
+
+ protected:
+  int_type underflow() override {
+    if (next_ == parts_.size()) return traits_type::eof();
+    if (next_ == 1) meanwhile_();
+    std::string& part = parts_[next_++];
+    setg(part.data(), part.data(), part.data() + part.size());
+    return traits_type::to_int_type(part[0]);
+  }
+
+ private:
+  std::vector<std::string> parts_;
+  std::size_t next_ = 0;
+  std::function<void()> meanwhile_;
+};
+
+// The work file the run opened at its start is the one that receives the
+// cohort tables; if its name is gone when the run reads it back, the run
+// fails, and the model script is left as it was.
+TEST(FaultTable, WorkFileTakenAwayWhileTheInputIsRead) {
+  const struct {
+    const char* name;
+    const char* moved_to;  // nullptr: removed
+  } rows[] = {{"renamed", "obrantis.tmp.moved"}, {"removed", nullptr}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScratchDir dir;
+    write_file(dir / kWorkFileName, kOldWork);
+    write_file(dir / kModelScriptName, kOldScript);
+    std::error_code taken;
+    InputWithPause input(header(), records(3), [&] {
+      if (row.moved_to) {
+        fs::rename(dir / kWorkFileName, dir / row.moved_to, taken);
+      } else {
+        fs::remove(dir / kWorkFileName, taken);
+      }
+    });
+    std::istream in(&input);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = run(in, out, err, dir.path());
+    if (taken) {
+      std::cout << "skipped: this system cannot " << row.name << " an open file\n";
+      continue;
+    }
+    EXPECT_EQ(status, kExitFailure);
+    EXPECT_EQ(err.str(), "obrantis: cannot re-open obrantis.tmp: No such file or directory\n");
+    EXPECT_FALSE(fs::exists(dir / kWorkFileName));
+    if (row.moved_to) {
+      EXPECT_TRUE(read_file(dir / row.moved_to)->starts_with("COHORT=     0  /* m(  1)  */;\n"));
+    }
+    EXPECT_EQ(read_file(dir / kModelScriptName), kOldScript);
+  }
+}
 
 TEST(FaultTable, FileSystemFaults) {
   struct Case {

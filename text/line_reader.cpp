@@ -74,7 +74,10 @@ bool LineReader::fill() {
   if (at_end_) return false;
   errno = 0;
   in_.read(block_.data(), static_cast<std::streamsize>(block_.size()));
-  if (in_.bad()) fail_io("read", source_, errno);
+  if (in_.bad()) {
+    const int error = errno;  // before anything else can change it
+    fail_io("read", source_, error);
+  }
   end_ = static_cast<std::size_t>(in_.gcount());
   // A short block means the stream is exhausted: it is not asked again.
   if (end_ < block_.size()) at_end_ = true;

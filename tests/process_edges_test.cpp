@@ -1,0 +1,127 @@
+// Whole runs of the obrantis executable as a child process, for the faults
+// that only a real process has: a pipe whose reader has gone, and standard
+// streams that are closed when the run starts. Every run starts with a work
+// file and a model script from an earlier run in its folder; a run that
+// stops before the cohort tables must leave both byte-identical, and the
+// work file must never receive a console line.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "tests/scratch.h"
+
+namespace obrantis {
+namespace {
+
+using testing::read_file;
+using testing::ScratchDir;
+using testing::write_file;
+
+constexpr const char* kOldWork = "old work file\n";
+constexpr const char* kOldScript = "old model script\n";
+constexpr const char* kValid = "TITLE edges\nFORMAT (3I1,I3)\nPERIODS=3\n110  5\n101 -2\n011  3\n";
+constexpr const char* kUndecodable = "TITLE edges\nFORMAT (3I1,I3)\nPERIODS=3\n110  5\n1a1 -2\n";
+constexpr const char* kBadHeader = "PERIODS=x\n";
+
+/// How a standard stream of the child is set up.
+enum class Stream {
+  file,    ///< standard input from the input, output into a file that the test reads
+  closed,  ///< closed when the child starts
+  broken,  ///< output into a pipe that nobody reads
+};
+
+struct Child {
+  int status = -1;  // exit status, or 128 + signal
+  std::string err;
+};
+
+/// Runs the converter in `dir` with `input`, its three standard streams set up as given.
+Child run_child(const ScratchDir& dir, const std::string& input, Stream in, Stream out, Stream err) {
+  write_file(dir / "input", input);
+  int broken[2] = {-1, -1};
+  // The read end is closed before the child exists: no reader is ever there.
+  if (out == Stream::broken) {
+    EXPECT_EQ(::pipe(broken), 0);
+    ::close(broken[0]);
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // The child starts as a shell would start it: SIGPIPE ends it unless it says otherwise.
+    std::signal(SIGPIPE, SIG_DFL);
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(120);
+    const int input_fd = ::open("input", O_RDONLY);
+    const int out_fd = ::open("stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err_fd = ::open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(input_fd, 0);
+    ::dup2(out == Stream::broken ? broken[1] : out_fd, 1);
+    ::dup2(err_fd, 2);
+    if (in == Stream::closed) ::close(0);
+    if (out == Stream::closed) ::close(1);
+    if (err == Stream::closed) ::close(2);
+    for (int fd : {input_fd, out_fd, err_fd, broken[1]}) {
+      if (fd > 2) ::close(fd);
+    }
+    ::execl(OBRANTIS_BINARY, "obrantis", static_cast<char*>(nullptr));
+    ::_exit(121);
+  }
+  if (broken[1] != -1) ::close(broken[1]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  Child child;
+  child.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  child.err = read_file(dir / "stderr").value_or("");
+  return child;
+}
+
+TEST(FaultTable, ProcessEdges) {
+  const struct {
+    const char* name;
+    const char* input;
+    Stream in, out, err;
+    int status;
+    const char* diagnostic;  // "" when standard error is closed
+    bool replaced;           // both files hold this run's tables and script
+  } rows[] = {
+      {"standard output to a pipe whose reader has gone", kValid, Stream::file, Stream::broken, Stream::file, 2,
+       "obrantis: cannot write standard output: Broken pipe\n", false},
+      {"format error to a pipe whose reader has gone", kUndecodable, Stream::file, Stream::broken, Stream::file, 2,
+       "cannot write standard output: Broken pipe\n", false},
+      {"standard output closed", kValid, Stream::file, Stream::closed, Stream::file, 2,
+       "obrantis: cannot write standard output: Bad file descriptor\n", false},
+      {"standard output closed, format error", kUndecodable, Stream::file, Stream::closed, Stream::file, 2,
+       "cannot write standard output: Bad file descriptor\n", false},
+      {"standard input closed", kValid, Stream::closed, Stream::file, Stream::file, 2,
+       "obrantis: cannot read standard input: Bad file descriptor\n", false},
+      {"standard error closed, runtime failure", kBadHeader, Stream::file, Stream::file, Stream::closed, 2, "", false},
+      {"standard error closed, format error", kUndecodable, Stream::file, Stream::file, Stream::closed, 1, "", false},
+      {"standard error closed, complete run", kValid, Stream::file, Stream::file, Stream::closed, 0, "", true},
+      {"all three closed", kValid, Stream::closed, Stream::closed, Stream::closed, 2, "", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScratchDir dir;
+    write_file(dir / kWorkFileName, kOldWork);
+    write_file(dir / kModelScriptName, kOldScript);
+    const Child child = run_child(dir, row.input, row.in, row.out, row.err);
+    EXPECT_EQ(child.status, row.status);
+    if (row.err != Stream::closed) {
+      EXPECT_TRUE(child.err.ends_with(row.diagnostic)) << child.err;
+    }
+    if (row.replaced) {
+      EXPECT_TRUE(read_file(dir / kWorkFileName)->starts_with("COHORT="));
+      EXPECT_TRUE(read_file(dir / kModelScriptName)->ends_with(" PROC TEST; PROC STOP;\n"));
+    } else {
+      EXPECT_EQ(read_file(dir / kWorkFileName), kOldWork);
+      EXPECT_EQ(read_file(dir / kModelScriptName), kOldScript);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace obrantis
