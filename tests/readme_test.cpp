@@ -276,6 +276,7 @@ TEST(Readme, InpHeaderGivesTheSameScriptAsTheCountedHistories) {
 // The shell recipes for .inp files run in a scratch folder holding the files the README shows
 // and ed.inp, the published dipper file that examples/dipper_inp.txt holds below its header.
 TEST(Readme, ShellRecipesForInpFilesGiveFilesThatConvert) {
+  if (std::system("sh -c true") != 0) GTEST_SKIP() << "no POSIX shell here to run the recipes";
   const auto dipper = read_file(kSource / "examples" / "dipper_inp.txt");
   ASSERT_TRUE(dipper);
   std::string ed_inp = *dipper;
