@@ -10,7 +10,9 @@
 // AddressSanitizer catches any read outside the line (held in a block of
 // exactly 120 bytes) and any write past the items; libFuzzer's timeout
 // catches a hang. The target itself checks that decoding is repeatable, does
-// not depend on the case of the layout's letters, and agrees with a plain
+// not depend on the case of the layout's letters, that the field plan
+// compiled for the item count gives what the walk of the layout gives on
+// every input, and that the walk agrees with a plain
 // decoder that walks every repetition one by one (layout_reference.h)
 // wherever that one finishes within its step budget.
 
@@ -72,6 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const obrantis::RecordLayout layout(text);
   const Outcome first = decode(layout, line.get(), count);
   if (!same(first, decode(layout, line.get(), count))) std::abort();
+
+  // The field plan compiled for this item count reads what the walk reads.
+  const obrantis::RecordLayout planned(text, count);
+  if (!same(first, decode(planned, line.get(), count))) std::abort();
 
   // Letters of either case mean the same; field contents are not touched.
   std::string lower = text;

@@ -62,8 +62,18 @@ bool read_fields(std::span<const char, kLineWidth> line, std::int64_t& column, s
 RecordLayout::RecordLayout(std::string_view text)
     : program_(parse_layout(text.substr(0, kTextWidth))) {}
 
+RecordLayout::RecordLayout(std::string_view text, std::size_t items) : RecordLayout(text) {
+  if (program_ && items >= 1 && items <= FieldPlan::kMaxItems) plan_.emplace(*program_, items);
+}
+
 Decode RecordLayout::decode(std::span<const char, kLineWidth> line,
                             std::span<std::int32_t> items) const {
+  if (plan_ && items.size() == plan_->items()) return plan_->decode(line, items);
+  return walk(line, items);
+}
+
+Decode RecordLayout::walk(std::span<const char, kLineWidth> line,
+                          std::span<std::int32_t> items) const {
   if (!program_) return Decode::error;
   if (items.empty()) return Decode::decoded;
   const LayoutProgram& ops = *program_;

@@ -174,11 +174,11 @@ RecordStageEnd read_records(Conversion& conv, LineReader& in, bool record_in_han
     conv.records_read = 0;
     return RecordStageEnd::tallied;
   }
-  const RecordLayout layout(view(conv.layout));
   // With no periods the layout still delivers the frequency.
   const int codes = std::max(conv.nyrs, 0);
   std::array<std::int32_t, kMaxPeriods + 1> items{};
   const std::span<std::int32_t> due(items.data(), static_cast<std::size_t>(codes) + 1);
+  const RecordLayout layout(view(conv.layout), due.size());
 
   std::int64_t ceiling = largest_count(conv);
   conv.records_read = 1;
