@@ -87,6 +87,11 @@ void FieldPlan::add_field(std::int64_t column, std::int64_t width, BlankMode bla
   runs_.push_back(field);
 }
 
+std::optional<std::size_t> FieldPlan::one_column_items(std::size_t count) const {
+  if (count == 0 || runs_.empty() || !runs_[0].one_column || runs_[0].count < count) return std::nullopt;
+  return runs_[0].offset;
+}
+
 Decode FieldPlan::decode(std::span<const char, kLineWidth> line,
                          std::span<std::int32_t> items) const {
   std::size_t i = 0;

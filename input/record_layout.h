@@ -41,6 +41,12 @@ class FieldPlan {
   /// and values the walk of the layout gives.
   Decode decode(std::span<const char, kLineWidth> line, std::span<std::int32_t> items) const;
 
+  /// The 0-based column of the first of the first `count` items when those
+  /// are read from `count` consecutive columns, one column each; nothing
+  /// otherwise. For a record that decodes, each of these columns then holds
+  /// a digit, its item's value, or a blank, a 0.
+  std::optional<std::size_t> one_column_items(std::size_t count) const;
+
  private:
   /// Fields that follow each other on the line: one field, or a run of
   /// one-column fields in consecutive columns, read in one sweep.
@@ -84,6 +90,9 @@ class RecordLayout {
   /// Decodes as decode() does, always by walking the layout: the reference
   /// the field plan is checked against.
   Decode walk(std::span<const char, kLineWidth> line, std::span<std::int32_t> items) const;
+
+  /// The field plan that decode() follows for records of its item count, if any.
+  const FieldPlan* plan() const { return plan_ ? &*plan_ : nullptr; }
 
  private:
   std::optional<LayoutProgram> program_;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -54,26 +55,80 @@ void add_recapture(Conversion& conv, int s, int i, int j, std::int32_t f) {
   cell += f;
 }
 
-/// The capture periods of the record in hand, bit i - 1 standing for period i.
-std::uint64_t find_captures(const Conversion& conv) {
+/// The periods of a record that hold a capture, bit i - 1 standing for
+/// period i, and those of them whose code is 2.
+struct Captures {
+  std::uint64_t caught = 0;
+  std::uint64_t twos = 0;
+};
+
+/// The mask of the first `periods` (0 to 64) bits.
+std::uint64_t first_bits(int periods) {
+  return periods >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << std::max(periods, 0)) - 1;
+}
+
+/// The top bit of each byte of `bytes` gathered into eight bits, byte j to
+/// bit j. The multiplication moves bit 7 + 8j, shifted down to bit 8j, onto
+/// bit 56 + j; every other pair of a byte and a term of the multiplier lands
+/// on a bit of its own outside the top byte, so nothing carries into it.
+std::uint64_t top_bits(std::uint64_t bytes) {
+  return ((bytes >> 7) & 0x0101010101010101u) * 0x0102040810204080u >> 56;
+}
+
+/// The captures of the record in hand, from its codes in cap.
+Captures find_captures(const Conversion& conv) {
   static_assert(std::endian::native == std::endian::little, "flag bytes are read as words");
   // One flag byte per period, in a loop without branches that the compiler
   // turns into vector instructions: the codes are as random as the animals.
   // It runs over all periods, a count the compiler can plan for, so there is
   // no loop tail; what lies past NYRS is masked off below.
-  std::array<std::uint8_t, 64> flags{};
-  for (int i = 1; i <= kMaxPeriods; ++i) flags[i - 1] = conv.cap(i) > 0 ? 1 : 0;
-  // Eight flags at a time become eight bits. The multiplication moves byte j
-  // (0 or 1) of `eight` onto bit 56 + j; every other pair of a byte and a
-  // term of the multiplier lands on a bit of its own outside the top byte, so
-  // nothing carries into it.
-  std::uint64_t caught = 0;
-  for (std::size_t k = 0; k < flags.size() / 8; ++k) {
-    std::uint64_t eight = 0;
-    std::memcpy(&eight, flags.data() + 8 * k, 8);
-    caught |= (eight * 0x0102040810204080u >> 56) << (8 * k);
+  std::array<std::uint8_t, 64> caught{};
+  std::array<std::uint8_t, 64> twos{};
+  for (int i = 1; i <= kMaxPeriods; ++i) {
+    caught[i - 1] = conv.cap(i) > 0 ? 0x80 : 0;
+    twos[i - 1] = conv.cap(i) == 2 ? 0x80 : 0;
   }
-  return caught & ((std::uint64_t{1} << std::max(conv.nyrs, 0)) - 1);
+  Captures found;
+  for (std::size_t k = 0; k < caught.size() / 8; ++k) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, caught.data() + 8 * k, 8);
+    found.caught |= top_bits(eight) << (8 * k);
+    std::memcpy(&eight, twos.data() + 8 * k, 8);
+    found.twos |= top_bits(eight) << (8 * k);
+  }
+  const std::uint64_t periods = first_bits(conv.nyrs);
+  return {found.caught & periods, found.twos & periods};
+}
+
+/// The captures of the record in hand straight from its `codes` columns,
+/// from 0-based column `from` on, when each code is one column: each of
+/// them holds a digit or a blank, or the record would not have decoded.
+/// Eight columns are read as one word at a time; the last word of the line
+/// is read whole and shifted down, so nothing past the line is read.
+Captures captures_in_columns(std::span<const char, kLineWidth> line, std::size_t from, int codes) {
+  constexpr std::uint64_t kBytes = 0x0101010101010101u;
+  Captures found;
+  for (int k = 0; 8 * k < codes; ++k) {
+    const std::size_t at = from + 8 * static_cast<std::size_t>(k);
+    std::uint64_t word = 0;
+    if (at + 8 <= kLineWidth) {
+      std::memcpy(&word, line.data() + at, 8);
+    } else {
+      std::memcpy(&word, line.data() + (kLineWidth - 8), 8);
+      word >>= 8 * (at - (kLineWidth - 8));
+    }
+    // A blank or a digit is below 0x80: adding 0x4F sets the top bit of
+    // digits 1 to 9 alone, and the bytes of '2' are the ones whose xor with
+    // '2' is 0, the only ones left without the top bit after adding 0x7F.
+    // A carry can only rise into the bytes of later columns, which are
+    // beyond the codes when it comes from a byte that is beyond them.
+    const std::uint64_t caught = top_bits(word + 0x4F * kBytes);
+    const std::uint64_t not_two = top_bits((word ^ ('2' * kBytes)) + 0x7F * kBytes);
+    found.caught |= caught << (8 * k);
+    found.twos |= (~not_two & 0xFF) << (8 * k);
+  }
+  const std::uint64_t periods = first_bits(codes);
+  return {found.caught & periods, found.twos & periods};
 }
 
 /// The period of the earliest capture left in `caught`, which it then drops.
@@ -85,38 +140,33 @@ int take_first(std::uint64_t& caught) {
 
 /// Walks the captures in increasing order: the first counts in the starting
 /// state, every recapture in the marked state; only the last capture of a
-/// loss record goes to the lost column. A code of 2 anywhere makes a loss
-/// record; it is looked for at the captures only, since a 2 is one. The
-/// first leg and the last capture are taken outside the loop, so the loop
-/// itself deals with neither the starting state nor the lost column; the
-/// additions keep their order.
+/// loss record goes to the lost column. The first leg and the last capture
+/// are taken outside the loop, so the loop itself deals with neither the
+/// starting state nor the lost column; the additions keep their order.
 template <bool checked>
 void walk(Conversion& conv, std::uint64_t caught, bool lost, bool marked, std::int32_t f) {
   const int start = marked ? 1 : 0;
   int previous = take_first(caught);
-  lost |= conv.cap(previous) == 2;
   if (caught == 0) {
     add_release<checked>(conv, previous, start, lost ? 1 : 0, f);
     return;
   }
   add_release<checked>(conv, previous, start, 0, f);
   int i = take_first(caught);
-  lost |= conv.cap(i) == 2;
   add_recapture<checked>(conv, start, previous, i, f);
   previous = i;
   while (caught != 0) {
     add_release<checked>(conv, previous, 1, 0, f);
     i = take_first(caught);
-    lost |= conv.cap(i) == 2;
     add_recapture<checked>(conv, 1, previous, i, f);
     previous = i;
   }
   add_release<checked>(conv, previous, 1, lost ? 1 : 0, f);
 }
 
-/// Adds the record in hand (codes in cap, the frequency) to nu and r.
+/// Adds the record in hand (its `captures`, the frequency) to nu and r.
 /// `ceiling` is at least every count in nu and r, and is kept so.
-void tally(Conversion& conv, bool marked, std::int64_t& ceiling) {
+void tally(Conversion& conv, const Captures& captures, bool marked, std::int64_t& ceiling) {
   std::int32_t f = conv.frequency;
   bool lost = false;
   if (f == 0) f = 1;
@@ -129,8 +179,10 @@ void tally(Conversion& conv, bool marked, std::int64_t& ceiling) {
     f = -f;
   }
 
-  const std::uint64_t caught = find_captures(conv);
+  const std::uint64_t caught = captures.caught;
   if (caught == 0) return;
+  // A code of 2 makes a loss record; a 2 is a capture.
+  lost |= captures.twos != 0;
   // A record adds f at most once to any one count, so while the ceiling
   // stays f below the limit no addition can pass it; only near the limit is
   // every addition checked, in walk order, so the failure names the same
@@ -179,6 +231,11 @@ RecordStageEnd read_records(Conversion& conv, LineReader& in, bool record_in_han
   std::array<std::int32_t, kMaxPeriods + 1> items{};
   const std::span<std::int32_t> due(items.data(), static_cast<std::size_t>(codes) + 1);
   const RecordLayout layout(view(conv.layout), due.size());
+  // Where the codes are one column each, the captures are found in the
+  // line's columns rather than in the decoded values.
+  const std::optional<std::size_t> code_columns =
+      layout.plan() != nullptr ? layout.plan()->one_column_items(static_cast<std::size_t>(codes))
+                               : std::nullopt;
 
   std::int64_t ceiling = largest_count(conv);
   conv.records_read = 1;
@@ -195,7 +252,8 @@ RecordStageEnd read_records(Conversion& conv, LineReader& in, bool record_in_han
     }
     std::copy_n(items.begin(), codes, conv.capture.begin() + 1);
     conv.frequency = items[codes];
-    tally(conv, marked, ceiling);
+    tally(conv, code_columns ? captures_in_columns(conv.line, *code_columns, codes) : find_captures(conv),
+          marked, ceiling);
 
     if (!in.read(conv.line)) return RecordStageEnd::tallied;
     conv.line_number = in.line_number();

@@ -148,6 +148,23 @@ INSTANTIATE_TEST_SUITE_P(
                   {'n', 57, 1, 0, 5},
                   {'r', 1, 57, 59, 5},
                   {'n', 59, 1, 1, 5}}},
+        // Codes read from single columns are looked at in the line itself:
+        // up to its last column, with blanks and a 2 anywhere among them.
+        WalkCase{"SixtyCodesEndingInColumn120", 60, "(T61,60I1,T1,I3)",
+                 "  5" + std::string(57, ' ') + std::string(7, '0') + "11" + std::string(46, '0') + "12010", 0,
+                 {{'n', 8, 0, 0, 5},
+                  {'r', 0, 8, 9, 5},
+                  {'n', 9, 1, 0, 5},
+                  {'r', 1, 9, 56, 5},
+                  {'n', 56, 1, 0, 5},
+                  {'r', 1, 56, 57, 5},
+                  {'n', 57, 1, 0, 5},
+                  {'r', 1, 57, 59, 5},
+                  {'n', 59, 1, 1, 5}}},
+        WalkCase{"BlankCodesAndATwoBeforeTheLastCapture", 11, "(T3,11I1,I3)", "xx1  2 0 1     4", 0,
+                 {{'n', 1, 0, 0, 4}, {'r', 0, 1, 4, 4}, {'n', 4, 1, 0, 4}, {'r', 1, 4, 8, 4}, {'n', 8, 1, 1, 4}}},
+        WalkCase{"CodeTwoInAWiderFieldLosesLastCapture", 5, "(5I2,I4)", " 1 0 2 0 0   3", 0,
+                 {{'n', 1, 0, 0, 3}, {'r', 0, 1, 3, 3}, {'n', 3, 1, 1, 3}}},
         WalkCase{"NoPeriodsReadsFrequencyOnly", 0, "(I4)", "  -5", 0, {}},
         WalkCase{"NegativePeriodsReadsFrequencyOnly", -2, "(I4)", "   7", 0, {}}),
     [](const testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
