@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "driver/conversion.h"
 #include "driver/failure.h"
@@ -19,6 +20,9 @@
 
 namespace obrantis {
 namespace {
+
+/// Bytes of the model script's write buffer.
+constexpr std::size_t kScriptBufferSize = std::size_t{1} << 17;
 
 /// Flushes `stream`; a stream that could not be written is a runtime failure.
 void flush_written(std::ostream& stream, const std::string& what) {
@@ -73,6 +77,10 @@ int convert(Conversion& conv, std::istream& in, std::ostream& out, std::ostream&
   std::ifstream cohorts(work_path, std::ios::in | std::ios::binary);
   if (!cohorts) fail_io("re-open", kWorkFileName, errno);
   std::ofstream script;
+  // A buffer larger than the script for sixty periods, so that the whole
+  // script goes to the file in one write when it is closed.
+  std::vector<char> script_buffer(kScriptBufferSize);
+  script.rdbuf()->pubsetbuf(script_buffer.data(), static_cast<std::streamsize>(script_buffer.size()));
   open_replacing(script, script_path);
 
   write_preamble(conv, script);

@@ -16,6 +16,13 @@ std::size_t find_in(const char* block, std::size_t from, std::size_t end, char c
   return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - block) : end;
 }
 
+/// The first `length` bytes of `from` into `to`, then blanks up to N bytes.
+/// Reads N bytes of `from` whatever `length` is.
+template <std::size_t N>
+void copy_padded(char* to, const char* from, std::size_t length) {
+  for (std::size_t k = 0; k < N; ++k) to[k] = k < length ? from[k] : ' ';
+}
+
 }  // namespace
 
 LineReader::LineReader(std::istream& in, std::string source)
@@ -30,6 +37,19 @@ bool LineReader::read(std::span<char> field) {
   }
   if (pos_ == end_ && !fill()) return false;
 
+  if (field.size() == kRecordWidth) {
+    // A line that ends in the block: a copy of a fixed length, then blanks
+    // past the line's end, both in loops of a fixed count that the compiler
+    // turns into a few vector instructions.
+    const std::size_t stop = next_terminator();
+    if (stop < end_) {
+      copy_padded<kRecordWidth>(field.data(), block_.data() + pos_, stop - pos_);
+      pos_ = stop;
+      end_line();
+      ++line_number_;
+      return true;
+    }
+  }
   std::size_t column = 0;
   for (;;) {
     const std::size_t stop = next_terminator();
@@ -38,14 +58,7 @@ bool LineReader::read(std::span<char> field) {
     column += taken;
     pos_ = stop;
     if (stop < end_) {
-      const char terminator = block_[pos_++];
-      if (terminator == '\r') {
-        if (pos_ < end_) {
-          if (block_[pos_] == '\n') ++pos_;
-        } else {
-          pending_cr_ = true;
-        }
-      }
+      end_line();
       break;
     }
     if (!fill()) break;  // a last line without a terminator
@@ -53,6 +66,17 @@ bool LineReader::read(std::span<char> field) {
   std::fill(field.begin() + static_cast<std::ptrdiff_t>(column), field.end(), ' ');
   ++line_number_;
   return true;
+}
+
+void LineReader::end_line() {
+  const char terminator = block_[pos_++];
+  if (terminator == '\r') {
+    if (pos_ < end_) {
+      if (block_[pos_] == '\n') ++pos_;
+    } else {
+      pending_cr_ = true;
+    }
+  }
 }
 
 std::size_t LineReader::next_terminator() {
@@ -66,11 +90,11 @@ bool LineReader::fill() {
   next_lf_ = next_cr_ = kStale;
   if (at_end_) return false;
   errno = 0;
-  in_.read(block_.data(), static_cast<std::streamsize>(block_.size()));
+  in_.read(block_.data(), static_cast<std::streamsize>(kBlockSize));
   if (in_.bad()) fail_io("read", source_, errno);
   end_ = static_cast<std::size_t>(in_.gcount());
   // A short block means the stream is exhausted: it is not asked again.
-  if (end_ < block_.size()) at_end_ = true;
+  if (end_ < kBlockSize) at_end_ = true;
   return end_ > 0;
 }
 
