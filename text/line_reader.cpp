@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "driver/failure.h"
@@ -20,7 +21,15 @@ std::size_t find_in(const char* block, std::size_t from, std::size_t end, char c
 /// Reads N bytes of `from` whatever `length` is.
 template <std::size_t N>
 void copy_padded(char* to, const char* from, std::size_t length) {
-  for (std::size_t k = 0; k < N; ++k) to[k] = k < length ? from[k] : ' ';
+  static_assert(N < 128, "columns are counted in signed bytes");
+  std::memcpy(to, from, N);
+  // Byte-wide columns and a mask rather than a choice, so that every byte
+  // is written and the loop becomes vector instructions of byte lanes.
+  const auto end = static_cast<std::int8_t>(std::min(length, N));
+  for (std::int8_t k = 0; k < static_cast<std::int8_t>(N); ++k) {
+    const auto keep = static_cast<std::int8_t>(-static_cast<std::int8_t>(k < end));
+    to[k] = static_cast<char>((to[k] & keep) | (' ' & ~keep));
+  }
 }
 
 }  // namespace
