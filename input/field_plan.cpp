@@ -94,12 +94,24 @@ std::optional<std::size_t> FieldPlan::one_column_items(std::size_t count) const 
 
 Decode FieldPlan::decode(std::span<const char, kLineWidth> line,
                          std::span<std::int32_t> items) const {
+  return decode_from(line, items, 0);
+}
+
+Decode FieldPlan::decode_from(std::span<const char, kLineWidth> line, std::span<std::int32_t> items,
+                              std::size_t first) const {
   std::size_t i = 0;
   for (const Run& run : runs_) {
     const char* at = line.data() + run.offset;
     if (run.one_column) {
-      if (!read_one_column_fields(at, items.subspan(i, run.count))) return Decode::error;
+      const std::size_t skip = std::min<std::size_t>(first > i ? first - i : 0, run.count);
+      if (!read_one_column_fields(at + skip, items.subspan(i + skip, run.count - skip))) {
+        return Decode::error;
+      }
       i += run.count;
+      continue;
+    }
+    if (i < first) {
+      ++i;
       continue;
     }
     // As the walk reads a field: the plain reader for digits and blanks,

@@ -41,6 +41,12 @@ class FieldPlan {
   /// and values the walk of the layout gives.
   Decode decode(std::span<const char, kLineWidth> line, std::span<std::int32_t> items) const;
 
+  /// Decodes as decode() does, except that the first `first` items are
+  /// neither read nor written: one_column_items(first) must have given their
+  /// columns, and the caller has found each of them a digit or a blank.
+  Decode decode_from(std::span<const char, kLineWidth> line, std::span<std::int32_t> items,
+                     std::size_t first) const;
+
   /// The 0-based column of the first of the first `count` items when those
   /// are read from `count` consecutive columns, one column each; nothing
   /// otherwise. For a record that decodes, each of these columns then holds

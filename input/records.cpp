@@ -100,14 +100,18 @@ Captures find_captures(const Conversion& conv) {
   return {found.caught & periods, found.twos & periods};
 }
 
-/// The captures of the record in hand straight from its `codes` columns,
-/// from 0-based column `from` on, when each code is one column: each of
-/// them holds a digit or a blank, or the record would not have decoded.
-/// Eight columns are read as one word at a time; the last word of the line
-/// is read whole and shifted down, so nothing past the line is read.
-Captures captures_in_columns(std::span<const char, kLineWidth> line, std::size_t from, int codes) {
+/// Reads the `codes` columns of `line` from 0-based column `from` on as
+/// one-column fields: the captures among them (digits 1 to 9), the code-2
+/// ones, and whether each column can be read at all (a digit or a blank).
+/// Eight columns are taken as one word at a time, with no branch on their
+/// contents; the last word of the line is read whole and shifted down, so
+/// nothing past the line is read.
+Captures scan_code_columns(std::span<const char, kLineWidth> line, std::size_t from, int codes,
+                           bool& readable) {
   constexpr std::uint64_t kBytes = 0x0101010101010101u;
+  constexpr std::uint64_t kLow = 0x7F * kBytes;
   Captures found;
+  std::uint64_t unreadable = 0;
   for (int k = 0; 8 * k < codes; ++k) {
     const std::size_t at = from + 8 * static_cast<std::size_t>(k);
     std::uint64_t word = 0;
@@ -117,19 +121,79 @@ Captures captures_in_columns(std::span<const char, kLineWidth> line, std::size_t
       std::memcpy(&word, line.data() + (kLineWidth - 8), 8);
       word >>= 8 * (at - (kLineWidth - 8));
     }
-    // A blank or a digit is below 0x80: adding 0x4F sets the top bit of
-    // digits 1 to 9 alone, and the bytes of '2' are the ones whose xor with
-    // '2' is 0, the only ones left without the top bit after adding 0x7F.
-    // A carry can only rise into the bytes of later columns, which are
-    // beyond the codes when it comes from a byte that is beyond them.
-    const std::uint64_t caught = top_bits(word + 0x4F * kBytes);
-    const std::uint64_t not_two = top_bits((word ^ ('2' * kBytes)) + 0x7F * kBytes);
-    found.caught |= caught << (8 * k);
-    found.twos |= (~not_two & 0xFF) << (8 * k);
+    // Each byte's low seven bits plus a constant below 0x80 stays in its
+    // byte, and its top bit tells whether they reached the constant's
+    // complement: a comparison of every byte at once. A byte with its own
+    // top bit set is never a digit or a blank.
+    const std::uint64_t low = word & kLow;
+    const std::uint64_t ascii = ~word;
+    const std::uint64_t from_0 = low + (0x80 - '0') * kBytes;
+    const std::uint64_t from_1 = low + (0x80 - '1') * kBytes;
+    const std::uint64_t past_9 = ~(low + (0x80 - '9' - 1) * kBytes);
+    const std::uint64_t blank = ~((low ^ (' ' * kBytes)) + kLow);
+    const std::uint64_t two = ~((low ^ ('2' * kBytes)) + kLow);
+    const std::uint64_t digit = from_0 & past_9 & ascii;
+    unreadable |= (~top_bits(digit | (blank & ascii)) & 0xFF) << (8 * k);
+    found.caught |= top_bits(from_1 & past_9 & ascii) << (8 * k);
+    found.twos |= top_bits(two & ascii) << (8 * k);
   }
   const std::uint64_t periods = first_bits(codes);
+  readable = (unreadable & periods) == 0;
   return {found.caught & periods, found.twos & periods};
 }
+
+/// Decodes the records of a stage with its layout, compiled for their
+/// number of items. Where the layout reads the codes from single columns,
+/// those columns are looked at in the line itself: checked and searched for
+/// captures eight at a time, never converted into cap one by one. So that
+/// cap still holds the codes of the last record tallied when the stage
+/// ends, that record's line is kept and decoded once more then.
+class RecordDecoder {
+ public:
+  RecordDecoder(Conversion& conv, std::span<std::int32_t> due, int codes)
+      : conv_(conv), due_(due), codes_(codes), layout_(view(conv.layout), due.size()) {
+    if (layout_.plan() != nullptr) code_columns_ = layout_.plan()->one_column_items(due.size() - 1);
+  }
+  RecordDecoder(const RecordDecoder&) = delete;
+  RecordDecoder& operator=(const RecordDecoder&) = delete;
+
+  ~RecordDecoder() {
+    if (!code_columns_ || !tallied_) return;
+    layout_.decode(last_tallied_, due_);
+    std::copy_n(due_.begin(), codes_, conv_.capture.begin() + 1);
+  }
+
+  /// Decodes the line in hand into `due`; the codes may be left out there.
+  Decode decode() {
+    if (!code_columns_) return layout_.decode(conv_.line, due_);
+    bool readable = false;
+    captures_ = scan_code_columns(conv_.line, *code_columns_, codes_, readable);
+    if (!readable) return Decode::error;
+    return layout_.plan()->decode_from(conv_.line, due_, static_cast<std::size_t>(codes_));
+  }
+
+  /// The captures of the record just decoded, which is about to be tallied.
+  const Captures& captures() {
+    if (code_columns_) {
+      last_tallied_ = conv_.line;
+      tallied_ = true;
+    } else {
+      std::copy_n(due_.begin(), codes_, conv_.capture.begin() + 1);
+      captures_ = find_captures(conv_);
+    }
+    return captures_;
+  }
+
+ private:
+  Conversion& conv_;
+  std::span<std::int32_t> due_;
+  int codes_;
+  RecordLayout layout_;
+  std::optional<std::size_t> code_columns_;
+  Captures captures_;
+  Line last_tallied_{};
+  bool tallied_ = false;
+};
 
 /// The period of the earliest capture left in `caught`, which it then drops.
 int take_first(std::uint64_t& caught) {
@@ -230,18 +294,13 @@ RecordStageEnd read_records(Conversion& conv, LineReader& in, bool record_in_han
   const int codes = std::max(conv.nyrs, 0);
   std::array<std::int32_t, kMaxPeriods + 1> items{};
   const std::span<std::int32_t> due(items.data(), static_cast<std::size_t>(codes) + 1);
-  const RecordLayout layout(view(conv.layout), due.size());
-  // Where the codes are one column each, the captures are found in the
-  // line's columns rather than in the decoded values.
-  const std::optional<std::size_t> code_columns =
-      layout.plan() != nullptr ? layout.plan()->one_column_items(static_cast<std::size_t>(codes))
-                               : std::nullopt;
+  RecordDecoder decoder(conv, due, codes);
 
   std::int64_t ceiling = largest_count(conv);
   conv.records_read = 1;
   for (;;) {
     const bool marked = holds_marked_flag(conv);
-    switch (layout.decode(conv.line, due)) {
+    switch (decoder.decode()) {
       case Decode::error:
         write_format_error(conv, out);
         return RecordStageEnd::format_error;
@@ -250,10 +309,8 @@ RecordStageEnd read_records(Conversion& conv, LineReader& in, bool record_in_han
       case Decode::decoded:
         break;
     }
-    std::copy_n(items.begin(), codes, conv.capture.begin() + 1);
     conv.frequency = items[codes];
-    tally(conv, code_columns ? captures_in_columns(conv.line, *code_columns, codes) : find_captures(conv),
-          marked, ceiling);
+    tally(conv, decoder.captures(), marked, ceiling);
 
     if (!in.read(conv.line)) return RecordStageEnd::tallied;
     conv.line_number = in.line_number();

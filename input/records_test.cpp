@@ -226,6 +226,29 @@ TEST(RecordStage, FormatErrorStopWritesItsThreeLines) {
   EXPECT_EQ(run.err.str(), "");
 }
 
+TEST(RecordStage, OneColumnCodesReadOnlyDigitsAndBlanks) {
+  // Every byte but a line terminator, in one code column near the start of
+  // the line and in one among its last eight columns.
+  struct Place {
+    const char* layout;
+    int nyrs;
+    std::size_t column;  // 1-based column of the byte
+  };
+  for (const Place place : {Place{"(T3,12I1,T1,I2)", 12, 9}, Place{"(T101,20I1,T1,I2)", 20, 117}}) {
+    for (int byte = 0; byte < 256; ++byte) {
+      const char c = static_cast<char>(byte);
+      if (c == '\n' || c == '\r') continue;
+      std::string record(120, '0');
+      record.replace(0, 2, " 3");
+      record[place.column - 1] = c;
+      RecordRun run(place.nyrs, place.layout, "1" + record.substr(1) + "\n");
+      const bool readable = (c >= '0' && c <= '9') || c == ' ';
+      EXPECT_EQ(run.end, readable ? RecordStageEnd::tallied : RecordStageEnd::format_error)
+          << place.layout << " byte " << byte;
+    }
+  }
+}
+
 TEST(RecordStage, MissingLayoutStopsOnTheFirstRecord) {
   RecordRun run(5, "", "10000   1\n");
   EXPECT_EQ(run.end, RecordStageEnd::format_error);
