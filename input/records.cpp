@@ -56,7 +56,7 @@ void add_recapture(Conversion& conv, int s, int i, int j, std::int32_t f) {
 }
 
 /// The periods of a record that hold a capture, bit i - 1 standing for
-/// period i, and those of them whose code is 2.
+/// period i, and whether any of them holds a 2 (nonzero when one does).
 struct Captures {
   std::uint64_t caught = 0;
   std::uint64_t twos = 0;
@@ -101,17 +101,19 @@ Captures find_captures(const Conversion& conv) {
 }
 
 /// Reads the `codes` columns of `line` from 0-based column `from` on as
-/// one-column fields: the captures among them (digits 1 to 9), the code-2
-/// ones, and whether each column can be read at all (a digit or a blank).
+/// one-column fields: the captures among them (digits 1 to 9), whether one
+/// holds a 2, and whether each can be read at all (a digit or a blank).
 /// Eight columns are taken as one word at a time, with no branch on their
 /// contents; the last word of the line is read whole and shifted down, so
 /// nothing past the line is read.
-Captures scan_code_columns(std::span<const char, kLineWidth> line, std::size_t from, int codes,
-                           bool& readable) {
+Captures scan_code_words(std::span<const char, kLineWidth> line, std::size_t from, int codes,
+                         bool& readable) {
   constexpr std::uint64_t kBytes = 0x0101010101010101u;
   constexpr std::uint64_t kLow = 0x7F * kBytes;
+  constexpr std::uint64_t kTop = 0x80 * kBytes;
   Captures found;
   std::uint64_t unreadable = 0;
+  std::uint64_t two = 0;
   for (int k = 0; 8 * k < codes; ++k) {
     const std::size_t at = from + 8 * static_cast<std::size_t>(k);
     std::uint64_t word = 0;
@@ -121,25 +123,71 @@ Captures scan_code_columns(std::span<const char, kLineWidth> line, std::size_t f
       std::memcpy(&word, line.data() + (kLineWidth - 8), 8);
       word >>= 8 * (at - (kLineWidth - 8));
     }
+    // The top bits of the bytes of the codes in this word.
+    const int left = codes - 8 * k;
+    const std::uint64_t ours = left >= 8 ? kTop : kTop & ((std::uint64_t{1} << (8 * left)) - 1);
     // Each byte's low seven bits plus a constant below 0x80 stays in its
     // byte, and its top bit tells whether they reached the constant's
     // complement: a comparison of every byte at once. A byte with its own
-    // top bit set is never a digit or a blank.
+    // top bit set is neither a digit nor a blank.
     const std::uint64_t low = word & kLow;
-    const std::uint64_t ascii = ~word;
-    const std::uint64_t from_0 = low + (0x80 - '0') * kBytes;
-    const std::uint64_t from_1 = low + (0x80 - '1') * kBytes;
-    const std::uint64_t past_9 = ~(low + (0x80 - '9' - 1) * kBytes);
-    const std::uint64_t blank = ~((low ^ (' ' * kBytes)) + kLow);
-    const std::uint64_t two = ~((low ^ ('2' * kBytes)) + kLow);
-    const std::uint64_t digit = from_0 & past_9 & ascii;
-    unreadable |= (~top_bits(digit | (blank & ascii)) & 0xFF) << (8 * k);
-    found.caught |= top_bits(from_1 & past_9 & ascii) << (8 * k);
-    found.twos |= top_bits(two & ascii) << (8 * k);
+    const std::uint64_t below_0 = ~(low + (0x80 - '0') * kBytes);
+    const std::uint64_t past_9 = low + (0x80 - '9' - 1) * kBytes;
+    const std::uint64_t not_blank = (low ^ (' ' * kBytes)) + kLow;
+    const std::uint64_t not_two = (low ^ ('2' * kBytes)) + kLow;
+    unreadable |= ((word | ((below_0 | past_9) & not_blank)) & ours);
+    two |= ~not_two & ours;
+    // In a record that can be read, a column from '1' up is a capture.
+    found.caught |= top_bits(low + (0x80 - '1') * kBytes) << (8 * k);
   }
-  const std::uint64_t periods = first_bits(codes);
-  readable = (unreadable & periods) == 0;
-  return {found.caught & periods, found.twos & periods};
+  readable = unreadable == 0;
+  found.caught &= first_bits(codes);
+  found.twos = two;
+  return found;
+}
+
+/// The columns that scan_code_columns takes in one sweep.
+constexpr int kSweep = 64;
+
+/// scan_code_columns for codes whose sweep of kSweep columns lies on the
+/// line: one flag byte per column, in a loop of a fixed count without
+/// branches that the compiler turns into vector instructions of byte lanes;
+/// only the flags of the captures are then gathered into bits, eight at a
+/// time.
+Captures sweep_code_columns(const char* columns, int codes, bool& readable) {
+  static_assert(kMaxPeriods <= kSweep && kSweep < 128, "the codes fit one sweep of signed bytes");
+  std::array<std::uint8_t, kSweep> caught;
+  std::uint8_t unreadable = 0;
+  std::uint8_t two = 0;
+  const auto count = static_cast<std::int8_t>(codes);
+  for (std::int8_t k = 0; k < kSweep; ++k) {
+    const auto c = static_cast<std::uint8_t>(columns[k]);
+    const auto ours = static_cast<std::uint8_t>(-static_cast<int>(k < count));
+    const auto digit = static_cast<std::uint8_t>(c - '0');
+    const auto is_digit = static_cast<std::uint8_t>(-static_cast<int>(digit <= 9));
+    const auto is_blank = static_cast<std::uint8_t>(-static_cast<int>(c == ' '));
+    const auto is_two = static_cast<std::uint8_t>(-static_cast<int>(c == '2'));
+    unreadable |= static_cast<std::uint8_t>(ours & ~(is_digit | is_blank));
+    two |= static_cast<std::uint8_t>(ours & is_two);
+    caught[k] = static_cast<std::uint8_t>(ours & is_digit & static_cast<std::uint8_t>(-static_cast<int>(c != '0')) & 0x80);
+  }
+  Captures found;
+  for (std::size_t k = 0; k < caught.size() / 8; ++k) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, caught.data() + 8 * k, 8);
+    found.caught |= top_bits(eight) << (8 * k);
+  }
+  found.twos = two;
+  readable = unreadable == 0;
+  return found;
+}
+
+/// The captures among the `codes` one-column fields of `line` from 0-based
+/// column `from` on, whether one holds a 2, and whether each can be read.
+Captures scan_code_columns(std::span<const char, kLineWidth> line, std::size_t from, int codes,
+                           bool& readable) {
+  if (from + kSweep <= kLineWidth) return sweep_code_columns(line.data() + from, codes, readable);
+  return scan_code_words(line, from, codes, readable);
 }
 
 /// Decodes the records of a stage with its layout, compiled for their
