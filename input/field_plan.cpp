@@ -104,7 +104,8 @@ Decode FieldPlan::decode_from(std::span<const char, kLineWidth> line, std::span<
     const char* at = line.data() + run.offset;
     if (run.one_column) {
       const std::size_t skip = std::min<std::size_t>(first > i ? first - i : 0, run.count);
-      if (!read_one_column_fields(at + skip, items.subspan(i + skip, run.count - skip))) {
+      if (skip < run.count &&
+          !read_one_column_fields(at + skip, items.subspan(i + skip, run.count - skip))) {
         return Decode::error;
       }
       i += run.count;

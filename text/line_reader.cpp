@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 
 #include "driver/failure.h"
@@ -18,18 +17,12 @@ std::size_t find_in(const char* block, std::size_t from, std::size_t end, char c
 }
 
 /// The first `length` bytes of `from` into `to`, then blanks up to N bytes.
-/// Reads N bytes of `from` whatever `length` is.
+/// Reads N bytes of `from` whatever `length` is: a copy of a fixed size
+/// takes a few vector instructions, with no call.
 template <std::size_t N>
 void copy_padded(char* to, const char* from, std::size_t length) {
-  static_assert(N < 128, "columns are counted in signed bytes");
   std::memcpy(to, from, N);
-  // Byte-wide columns and a mask rather than a choice, so that every byte
-  // is written and the loop becomes vector instructions of byte lanes.
-  const auto end = static_cast<std::int8_t>(std::min(length, N));
-  for (std::int8_t k = 0; k < static_cast<std::int8_t>(N); ++k) {
-    const auto keep = static_cast<std::int8_t>(-static_cast<std::int8_t>(k < end));
-    to[k] = static_cast<char>((to[k] & keep) | (' ' & ~keep));
-  }
+  if (length < N) std::memset(to + length, ' ', N - length);
 }
 
 }  // namespace
