@@ -4,7 +4,6 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <vector>
 
 #include "driver/conversion.h"
 #include "driver/failure.h"
@@ -79,8 +78,8 @@ int convert(Conversion& conv, std::istream& in, std::ostream& out, std::ostream&
   std::ofstream script;
   // A buffer larger than the script for sixty periods, so that the whole
   // script goes to the file in one write when it is closed.
-  std::vector<char> script_buffer(kScriptBufferSize);
-  script.rdbuf()->pubsetbuf(script_buffer.data(), static_cast<std::streamsize>(script_buffer.size()));
+  const auto script_buffer = std::make_unique_for_overwrite<char[]>(kScriptBufferSize);
+  script.rdbuf()->pubsetbuf(script_buffer.get(), static_cast<std::streamsize>(kScriptBufferSize));
   open_replacing(script, script_path);
 
   write_preamble(conv, script);

@@ -81,7 +81,7 @@ void LineReader::end_line() {
   }
 }
 
-std::size_t LineReader::next_terminator() {
+inline std::size_t LineReader::next_terminator() {
   if (next_lf_ == kStale || next_lf_ < pos_) next_lf_ = find_in(block_.data(), pos_, end_, '\n');
   if (next_cr_ == kStale || next_cr_ < pos_) next_cr_ = find_in(block_.data(), pos_, end_, '\r');
   return std::min(next_lf_, next_cr_);

@@ -43,8 +43,10 @@ class LineReader {
   std::string source_;
   // Past the block's bytes, room for a whole record line: a line that ends
   // in the block is copied as a fixed number of bytes, of which those past
-  // its end are then replaced by blanks.
-  std::array<char, kBlockSize + kRecordWidth> block_{};
+  // its end are then replaced by blanks. Left uninitialised: bytes past the
+  // block's end are only ever copied and then overwritten, and filling 64
+  // KiB up front would cost more than the reading of a small file.
+  std::array<char, kBlockSize + kRecordWidth> block_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   // Where the next LF and CR of the block stand (end_ when there is none);
