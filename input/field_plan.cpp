@@ -99,27 +99,25 @@ Decode FieldPlan::decode(std::span<const char, kLineWidth> line,
 
 Decode FieldPlan::decode_from(std::span<const char, kLineWidth> line, std::span<std::int32_t> items,
                               std::size_t first) const {
+  // The runs wholly before item `first` are passed over.
+  auto run = runs_.begin();
   std::size_t i = 0;
-  for (const Run& run : runs_) {
-    const char* at = line.data() + run.offset;
-    if (run.one_column) {
-      const std::size_t skip = std::min<std::size_t>(first > i ? first - i : 0, run.count);
-      if (skip < run.count &&
-          !read_one_column_fields(at + skip, items.subspan(i + skip, run.count - skip))) {
+  while (run != runs_.end() && i + run->count <= first) i += (run++)->count;
+  for (; run != runs_.end(); ++run) {
+    const char* at = line.data() + run->offset;
+    if (run->one_column) {
+      const std::size_t skip = first > i ? first - i : 0;
+      if (!read_one_column_fields(at + skip, items.subspan(i + skip, run->count - skip))) {
         return Decode::error;
       }
-      i += run.count;
-      continue;
-    }
-    if (i < first) {
-      ++i;
+      i += run->count;
       continue;
     }
     // As the walk reads a field: the plain reader for digits and blanks,
     // the full field reader for anything else.
-    const std::string_view field(at, run.length);
-    auto value = field.size() <= kMaxPlainWidth ? read_plain_field(field, run.blank) : std::nullopt;
-    if (!value) value = read_integer_field(field, run.blank);
+    const std::string_view field(at, run->length);
+    auto value = field.size() <= kMaxPlainWidth ? read_plain_field(field, run->blank) : std::nullopt;
+    if (!value) value = read_integer_field(field, run->blank);
     if (!value) return Decode::error;
     items[i++] = *value;
   }
