@@ -20,9 +20,6 @@
 namespace obrantis {
 namespace {
 
-/// Bytes of the model script's write buffer.
-constexpr std::size_t kScriptBufferSize = std::size_t{1} << 17;
-
 /// Flushes `stream`; a stream that could not be written is a runtime failure.
 void flush_written(std::ostream& stream, const std::string& what) {
   errno = 0;
@@ -30,18 +27,34 @@ void flush_written(std::ostream& stream, const std::string& what) {
   if (!stream) fail_io("write", what, errno);
 }
 
-void close_written(std::ofstream& file, const std::string& what) {
-  errno = 0;
-  file.close();
-  if (!file) fail_io("write", what, errno);
-}
+/// The model script, opened (created when absent) at its step. Its text is
+/// gathered in memory and goes to the file in one write when it is complete,
+/// over the file's older content (KeptFile::replace). A run that fails
+/// before then still leaves the lines gathered so far in the file.
+class ModelScript {
+ public:
+  explicit ModelScript(const std::filesystem::path& path) {
+    if (const int error = file_.open(path)) fail_io("create or open", kModelScriptName, error);
+  }
+  ModelScript(const ModelScript&) = delete;
+  ModelScript& operator=(const ModelScript&) = delete;
+  ~ModelScript() {
+    if (!written_) static_cast<void>(file_.replace(text_.view()));
+  }
 
-/// Opens `path` for writing from its first line, creating it when absent.
-void open_replacing(std::ofstream& file, const std::filesystem::path& path) {
-  errno = 0;
-  file.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
-  if (!file) fail_io("create or open", path.filename().string(), errno);
-}
+  std::ostream& text() { return text_; }
+
+  void close() {
+    written_ = true;
+    if (const int error = file_.replace(text_.view())) fail_io("write", kModelScriptName, error);
+    if (const int error = file_.close()) fail_io("write", kModelScriptName, error);
+  }
+
+ private:
+  platform::KeptFile file_;
+  std::ostringstream text_;
+  bool written_ = false;
+};
 
 /// The steps of one run, in order; returns the exit status.
 int convert(Conversion& conv, std::istream& in, std::ostream& out, std::ostream& err,
@@ -75,19 +88,13 @@ int convert(Conversion& conv, std::istream& in, std::ostream& out, std::ostream&
   errno = 0;
   std::ifstream cohorts(work_path, std::ios::in | std::ios::binary);
   if (!cohorts) fail_io("re-open", kWorkFileName, errno);
-  std::ofstream script;
-  // A buffer larger than the script for sixty periods, so that the whole
-  // script goes to the file in one write when it is closed.
-  const auto script_buffer = std::make_unique_for_overwrite<char[]>(kScriptBufferSize);
-  script.rdbuf()->pubsetbuf(script_buffer.get(), static_cast<std::streamsize>(kScriptBufferSize));
-  open_replacing(script, script_path);
-
-  write_preamble(conv, script);
-  copy_cohorts(conv, cohorts, script);
+  ModelScript script(script_path);
+  write_preamble(conv, script.text());
+  copy_cohorts(conv, cohorts, script.text());
   cohorts.close();
-  write_labels(conv, script);
-  write_model_catalogue(conv, script);
-  close_written(script, kModelScriptName);
+  write_labels(conv, script.text());
+  write_model_catalogue(conv, script.text());
+  script.close();
   return kExitConverted;
 }
 
