@@ -33,7 +33,7 @@ void flush_written(std::ostream& stream, const std::string& what) {
 /// before then still leaves the lines gathered so far in the file.
 class ModelScript {
  public:
-  explicit ModelScript(const std::filesystem::path& path) {
+  explicit ModelScript(const std::filesystem::path& path) : text_(reserved()) {
     if (const int error = file_.open(path)) fail_io("create or open", kModelScriptName, error);
   }
   ModelScript(const ModelScript&) = delete;
@@ -51,6 +51,15 @@ class ModelScript {
   }
 
  private:
+  /// Room for the script of sixty periods, taken at once rather than by
+  /// doubling: the pages of the room that the text does not reach are never
+  /// touched, so memory grows only by the text itself.
+  static std::string reserved() {
+    std::string room;
+    room.reserve(std::size_t{1} << 18);
+    return room;
+  }
+
   platform::KeptFile file_;
   std::ostringstream text_;
   bool written_ = false;
@@ -80,9 +89,12 @@ int convert(Conversion& conv, std::istream& in, std::ostream& out, std::ostream&
   // that cannot be written leaves both files as they were.
   flush_written(out, "standard output");
 
-  std::ostringstream tables;
-  write_cohorts(conv, tables);
-  if (const int error = work.replace(tables.view())) fail_io("write", kWorkFileName, error);
+  {
+    // Freed once written, so that the model script's text can reuse its memory.
+    std::ostringstream tables;
+    write_cohorts(conv, tables);
+    if (const int error = work.replace(tables.view())) fail_io("write", kWorkFileName, error);
+  }
   if (const int error = work.close()) fail_io("write", kWorkFileName, error);
 
   errno = 0;
