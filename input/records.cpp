@@ -167,9 +167,10 @@ Captures sweep_code_columns(const char* columns, int codes, bool& readable) {
     const auto is_digit = static_cast<std::uint8_t>(-static_cast<int>(digit <= 9));
     const auto is_blank = static_cast<std::uint8_t>(-static_cast<int>(c == ' '));
     const auto is_two = static_cast<std::uint8_t>(-static_cast<int>(c == '2'));
+    const auto not_zero = static_cast<std::uint8_t>(-static_cast<int>(c != '0'));
     unreadable |= static_cast<std::uint8_t>(ours & ~(is_digit | is_blank));
     two |= static_cast<std::uint8_t>(ours & is_two);
-    caught[k] = static_cast<std::uint8_t>(ours & is_digit & static_cast<std::uint8_t>(-static_cast<int>(c != '0')) & 0x80);
+    caught[k] = static_cast<std::uint8_t>(ours & is_digit & not_zero & 0x80);
   }
   Captures found;
   for (std::size_t k = 0; k < caught.size() / 8; ++k) {
