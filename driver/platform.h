@@ -39,7 +39,9 @@ class KeptFile {
   /// Opens `path` for writing, creating it when absent. An existing file is
   /// not emptied.
   int open(const std::filesystem::path& path);
-  /// Empties the file (where it is a regular file) and writes `text` from its start.
+  /// Writes `text` from the file's start, so that the file (where it is a
+  /// regular file) then holds `text` and nothing of its older content; on a
+  /// failed write, what was written stays written.
   int replace(std::string_view text);
   /// Closes the file; a write the system deferred may fail here.
   int close();

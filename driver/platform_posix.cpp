@@ -56,18 +56,26 @@ int KeptFile::open(const std::filesystem::path& path) {
 int KeptFile::replace(std::string_view text) {
   struct stat status {};
   if (::fstat(descriptor_, &status) != 0) return errno;
-  // A device or a pipe cannot be emptied; it takes the text as it comes.
-  if (S_ISREG(status.st_mode)) {
-    if (::ftruncate(descriptor_, 0) != 0 || ::lseek(descriptor_, 0, SEEK_SET) == -1) return errno;
-  }
+  // A regular file is written over from its start and then cut after the
+  // text, never emptied first: ext4 forces a file that was emptied and then
+  // written out to disk when it is closed, which takes longer than a whole
+  // conversion. A device or a pipe takes the text as it comes.
+  const bool regular = S_ISREG(status.st_mode);
+  if (regular && ::lseek(descriptor_, 0, SEEK_SET) == -1) return errno;
+  off_t written = 0;
   while (!text.empty()) {
-    const ssize_t written = ::write(descriptor_, text.data(), text.size());
-    if (written < 0) {
+    const ssize_t chunk = ::write(descriptor_, text.data(), text.size());
+    if (chunk < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      // What was written stays written, and nothing of the older text after it.
+      const int error = errno;
+      if (regular) static_cast<void>(::ftruncate(descriptor_, written));
+      return error;
     }
-    text.remove_prefix(static_cast<std::size_t>(written));
+    written += chunk;
+    text.remove_prefix(static_cast<std::size_t>(chunk));
   }
+  if (regular && ::ftruncate(descriptor_, written) != 0) return errno;
   return 0;
 }
 

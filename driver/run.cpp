@@ -21,24 +21,43 @@
 namespace obrantis {
 namespace {
 
-void close_written(std::ofstream& file, const std::string& what) {
-  errno = 0;
-  file.close();
-  if (!file) {
-    const int error = errno;  // before anything else can change it
-    fail_io("write", what, error);
+/// The model script, opened (created when absent) at its step. Its text is
+/// gathered in memory and goes to the file in one write when it is complete,
+/// over the file's older content (KeptFile::replace). A run that fails
+/// before then still leaves the lines gathered so far in the file.
+class ModelScript {
+ public:
+  explicit ModelScript(const std::filesystem::path& path) : text_(reserved()) {
+    if (const int error = file_.open(path)) fail_io("create or open", kModelScriptName, error);
   }
-}
+  ModelScript(const ModelScript&) = delete;
+  ModelScript& operator=(const ModelScript&) = delete;
+  ~ModelScript() {
+    if (!written_) static_cast<void>(file_.replace(text_.view()));
+  }
 
-/// Opens `path` for writing from its first line, creating it when absent.
-void open_replacing(std::ofstream& file, const std::filesystem::path& path) {
-  errno = 0;
-  file.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
-  if (!file) {
-    const int error = errno;  // before anything else can change it
-    fail_io("create or open", path.filename().string(), error);
+  std::ostream& text() { return text_; }
+
+  void close() {
+    written_ = true;
+    if (const int error = file_.replace(text_.view())) fail_io("write", kModelScriptName, error);
+    if (const int error = file_.close()) fail_io("write", kModelScriptName, error);
   }
-}
+
+ private:
+  /// Room for the script of sixty periods, taken at once rather than by
+  /// doubling: the pages of the room that the text does not reach are never
+  /// touched, so memory grows only by the text itself.
+  static std::string reserved() {
+    std::string room;
+    room.reserve(std::size_t{1} << 18);
+    return room;
+  }
+
+  platform::KeptFile file_;
+  std::ostringstream text_;
+  bool written_ = false;
+};
 
 /// The steps of one run, in order; returns the exit status.
 int convert(Conversion& conv, std::istream& in, std::ostream& out, std::ostream& err,
@@ -65,9 +84,12 @@ int convert(Conversion& conv, std::istream& in, std::ostream& out, std::ostream&
   // that cannot be written leaves both files as they were.
   flush_checked(out, "standard output");
 
-  std::ostringstream tables;
-  write_cohorts(conv, tables);
-  if (const int error = work.replace(tables.view())) fail_io("write", kWorkFileName, error);
+  {
+    // Freed once written, so that the model script's text can reuse its memory.
+    std::ostringstream tables;
+    write_cohorts(conv, tables);
+    if (const int error = work.replace(tables.view())) fail_io("write", kWorkFileName, error);
+  }
   if (const int error = work.close()) fail_io("write", kWorkFileName, error);
 
   errno = 0;
@@ -76,15 +98,13 @@ int convert(Conversion& conv, std::istream& in, std::ostream& out, std::ostream&
     const int error = errno;  // before anything else can change it
     fail_io("re-open", kWorkFileName, error);
   }
-  std::ofstream script;
-  open_replacing(script, script_path);
-
-  write_preamble(conv, script);
-  copy_cohorts(conv, cohorts, script);
+  ModelScript script(script_path);
+  write_preamble(conv, script.text());
+  copy_cohorts(conv, cohorts, script.text());
   cohorts.close();
-  write_labels(conv, script);
-  write_model_catalogue(conv, script);
-  close_written(script, kModelScriptName);
+  write_labels(conv, script.text());
+  write_model_catalogue(conv, script.text());
+  script.close();
   return kExitConverted;
 }
 

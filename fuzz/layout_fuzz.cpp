@@ -10,7 +10,10 @@
 // AddressSanitizer catches any read outside the line (held in a block of
 // exactly 120 bytes) and any write past the items; libFuzzer's timeout
 // catches a hang. The target itself checks that decoding is repeatable, does
-// not depend on the case of the layout's letters, and agrees with a plain
+// not depend on the case of the layout's letters, that the field plan
+// compiled for the item count gives what the walk of the layout gives on
+// every input (also when the record stage reads the codes' columns itself),
+// and that the walk agrees with a plain
 // decoder that walks every repetition one by one (layout_reference.h)
 // wherever that one finishes within its step budget, that the explanation of
 // a failed decode points at something that fails, and that the integer
@@ -113,6 +116,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const obrantis::RecordLayout layout(text);
   const Outcome first = decode(layout, line.get(), count);
   if (!same(first, decode(layout, line.get(), count))) std::abort();
+
+  // The field plan compiled for this item count reads what the walk reads.
+  const obrantis::RecordLayout planned(text, count);
+  if (!same(first, decode(planned, line.get(), count))) std::abort();
+
+  // Where the plan reads the codes from single columns, the record stage
+  // checks those columns itself and has the plan decode the rest.
+  if (const obrantis::FieldPlan* plan = planned.plan()) {
+    if (plan->items() != count) std::abort();
+    const std::size_t codes = count - 1;
+    if (const auto column = plan->one_column_items(codes)) {
+      if (*column + codes > obrantis::kLineWidth) std::abort();
+      bool readable = true;
+      for (std::size_t k = 0; k < codes; ++k) {
+        const char c = line[*column + k];
+        readable &= (c >= '0' && c <= '9') || c == ' ';
+      }
+      std::vector<std::int32_t> rest(count, -7);
+      const auto outcome =
+          readable ? plan->decode_from(
+                         std::span<const char, obrantis::kLineWidth>(line.get(), obrantis::kLineWidth),
+                         rest, codes)
+                   : obrantis::Decode::error;
+      if (outcome != first.decode) std::abort();
+      if (outcome == obrantis::Decode::decoded) {
+        for (std::size_t k = 0; k < codes; ++k) {
+          const char c = line[*column + k];
+          if (first.items[k] != (c == ' ' ? 0 : c - '0')) std::abort();
+        }
+        if (rest[codes] != first.items[codes]) std::abort();
+      }
+    }
+  }
 
   // Letters of either case mean the same; field contents are not touched.
   std::string lower = text;

@@ -92,19 +92,26 @@ inline constexpr std::size_t kMaxPlainWidth = 9;
 /// every blank counts as a 0 digit, which changes nothing for the leading
 /// blanks that read_integer_field drops.
 inline std::optional<std::int32_t> read_plain_field(std::string_view field, BlankMode mode) {
-  const bool blank_is_zero = mode == BlankMode::zero;
   std::int32_t value = 0;
   bool plain = true;
   // No branch on the characters: how many digits a field holds varies from
-  // record to record.
-  for (const char ch : field) {
-    const std::uint32_t digit = static_cast<unsigned char>(ch) - std::uint32_t{'0'};
-    const bool is_digit = digit <= 9;
-    const bool blank = ch == ' ';
-    plain &= is_digit || blank;
-    // A digit, or a blank in the blank mode ZERO, moves the value one place.
-    const int shifts = static_cast<int>(is_digit) | (static_cast<int>(blank) & static_cast<int>(blank_is_zero));
-    value = value * (1 + 9 * shifts) + (is_digit ? static_cast<std::int32_t>(digit) : 0);
+  // record to record. A digit moves the value one place; so does a blank in
+  // the blank mode ZERO, as a 0 digit, while in the blank mode NULL a blank
+  // leaves the value as it is.
+  if (mode == BlankMode::zero) {
+    for (const char ch : field) {
+      const std::uint32_t digit = static_cast<unsigned char>(ch) - std::uint32_t{'0'};
+      const bool is_digit = digit <= 9;
+      plain &= is_digit || ch == ' ';
+      value = value * 10 + (is_digit ? static_cast<std::int32_t>(digit) : 0);
+    }
+  } else {
+    for (const char ch : field) {
+      const std::uint32_t digit = static_cast<unsigned char>(ch) - std::uint32_t{'0'};
+      const bool is_digit = digit <= 9;
+      plain &= is_digit || ch == ' ';
+      value = is_digit ? value * 10 + static_cast<std::int32_t>(digit) : value;
+    }
   }
   if (!plain) return std::nullopt;
   return value;

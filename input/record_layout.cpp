@@ -76,24 +76,34 @@ DecodeFault find_bad_field(std::span<const char, kLineWidth> line, std::int64_t 
 RecordLayout::RecordLayout(std::string_view text)
     : program_(parse_layout(text.substr(0, kTextWidth))) {}
 
+RecordLayout::RecordLayout(std::string_view text, std::size_t items) : RecordLayout(text) {
+  if (program_ && items >= 1 && items <= FieldPlan::kMaxItems) plan_.emplace(*program_, items);
+}
+
 Decode RecordLayout::decode(std::span<const char, kLineWidth> line,
                             std::span<std::int32_t> items) const {
-  return walk<false>(line, items, nullptr);
+  if (plan_ && items.size() == plan_->items()) return plan_->decode(line, items);
+  return walk(line, items);
+}
+
+Decode RecordLayout::walk(std::span<const char, kLineWidth> line,
+                          std::span<std::int32_t> items) const {
+  return walk_layout<false>(line, items, nullptr);
 }
 
 DecodeFault RecordLayout::explain(std::span<const char, kLineWidth> line,
                                   std::span<std::int32_t> items) const {
   DecodeFault fault;
-  walk<true>(line, items, &fault);
+  walk_layout<true>(line, items, &fault);
   return fault;
 }
 
-// The walk is written once and compiled twice: the decode of every record,
-// and the explaining walk that runs only after a decode has failed and
-// records where. Nothing the decode does depends on kExplain.
+// The walk is written once and compiled twice: the reference decode, and
+// the explaining walk that runs only after a decode has failed and records
+// where. Nothing the decode does depends on kExplain.
 template <bool kExplain>
-Decode RecordLayout::walk(std::span<const char, kLineWidth> line, std::span<std::int32_t> items,
-                          [[maybe_unused]] DecodeFault* fault) const {
+Decode RecordLayout::walk_layout(std::span<const char, kLineWidth> line, std::span<std::int32_t> items,
+                                 [[maybe_unused]] DecodeFault* fault) const {
   if (!program_) return Decode::error;
   if (items.empty()) return Decode::decoded;
   const LayoutProgram& ops = *program_;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "driver/conversion.h"
 #include "input/layout_program.h"
@@ -36,6 +37,60 @@ struct DecodeFault {
   std::size_t layout_column = 0;
 };
 
+/// The fields of a layout for records of a fixed number of items. Where
+/// each field lies and how it reads blanks follows from the layout and the
+/// number of items alone, never from a record; only whether a field can be
+/// read does. So a walk of the layout done once gives every field's columns
+/// and the outcome that a record whose fields all read gets, and a record
+/// is decoded by reading those columns in turn.
+class FieldPlan {
+ public:
+  /// Records of more items are left to the walk of the layout.
+  static constexpr std::size_t kMaxItems = 256;
+
+  /// Walks `program` once for records of `items` items (1 to kMaxItems).
+  FieldPlan(const LayoutProgram& program, std::size_t items);
+
+  /// The number of items it was compiled for.
+  std::size_t items() const { return items_; }
+
+  /// Decodes `line` into `items`, exactly items() of them, with the outcome
+  /// and values the walk of the layout gives.
+  Decode decode(std::span<const char, kLineWidth> line, std::span<std::int32_t> items) const;
+
+  /// Decodes as decode() does, except that the first `first` items are
+  /// neither read nor written: one_column_items(first) must have given their
+  /// columns, and the caller has found each of them a digit or a blank.
+  Decode decode_from(std::span<const char, kLineWidth> line, std::span<std::int32_t> items,
+                     std::size_t first) const;
+
+  /// The 0-based column of the first of the first `count` items when those
+  /// are read from `count` consecutive columns, one column each; nothing
+  /// otherwise. For a record that decodes, each of these columns then holds
+  /// a digit, its item's value, or a blank, a 0.
+  std::optional<std::size_t> one_column_items(std::size_t count) const;
+
+ private:
+  /// Fields that follow each other on the line: one field, or a run of
+  /// one-column fields in consecutive columns, read in one sweep.
+  struct Run {
+    std::uint8_t offset = 0;  ///< 0-based column of the first field; 120 when past the line
+    std::uint8_t length = 0;  ///< columns of a single field on the line, 0 to 120
+    std::uint16_t count = 1;  ///< one-column fields in the run, or 1
+    BlankMode blank = BlankMode::null;
+    bool one_column = false;
+  };
+
+  void add_field(std::int64_t column, std::int64_t width, BlankMode blank);
+
+  std::vector<Run> runs_;
+  std::size_t items_ = 0;
+  /// The outcome once every field has been read: decoded, or end when a
+  /// slash or the final right parenthesis comes first, or error when a data
+  /// edit descriptor other than I or G does.
+  Decode outcome_ = Decode::decoded;
+};
+
 /// A record layout, parsed once per run into a compact form.
 class RecordLayout {
  public:
@@ -44,11 +99,23 @@ class RecordLayout {
   /// decode then gives Decode::error.
   explicit RecordLayout(std::string_view text);
 
+  /// The same, made ready for records of `items` items: their decode reads
+  /// the fields of a FieldPlan rather than walking the layout. The result of
+  /// every decode is the same.
+  RecordLayout(std::string_view text, std::size_t items);
+
   /// Decodes `line` into `items` (at least one: the codes, then the
   /// frequency). Allocates nothing, and takes time in proportion to the
   /// number of items times the length of the layout at most; `items` may be
   /// partly written on end or error.
   Decode decode(std::span<const char, kLineWidth> line, std::span<std::int32_t> items) const;
+
+  /// Decodes as decode() does, always by walking the layout: the reference
+  /// the field plan is checked against.
+  Decode walk(std::span<const char, kLineWidth> line, std::span<std::int32_t> items) const;
+
+  /// The field plan that decode() follows for records of its item count, if any.
+  const FieldPlan* plan() const { return plan_ ? &*plan_ : nullptr; }
 
   /// Decodes again a record whose decode gave Decode::error and says why.
   DecodeFault explain(std::span<const char, kLineWidth> line, std::span<std::int32_t> items) const;
@@ -58,9 +125,11 @@ class RecordLayout {
 
  private:
   template <bool kExplain>
-  Decode walk(std::span<const char, kLineWidth> line, std::span<std::int32_t> items, DecodeFault* fault) const;
+  Decode walk_layout(std::span<const char, kLineWidth> line, std::span<std::int32_t> items,
+                     DecodeFault* fault) const;
 
   std::optional<LayoutProgram> program_;
+  std::optional<FieldPlan> plan_;
 };
 
 }  // namespace obrantis

@@ -38,13 +38,19 @@ struct DecodeCase {
   std::vector<std::int32_t> values;  // checked on Decode::decoded only
 };
 
+/// Checks the case twice: by the walk of the layout, and by the field plan
+/// compiled for its item count.
 void check(const DecodeCase& c) {
-  const RecordLayout layout(layout_text(c.layout));
-  std::vector<std::int32_t> items(c.items, -99);
-  const Decode outcome = layout.decode(c.line, items);
-  EXPECT_EQ(outcome, c.outcome) << c.layout;
-  if (outcome == Decode::decoded && c.outcome == Decode::decoded) {
-    EXPECT_EQ(items, c.values) << c.layout;
+  const RecordLayout walked(layout_text(c.layout));
+  const RecordLayout planned(layout_text(c.layout), c.items);
+  for (const RecordLayout* layout : {&walked, &planned}) {
+    std::vector<std::int32_t> items(c.items, -99);
+    const Decode outcome = layout->decode(c.line, items);
+    const char* path = layout == &walked ? " (walk)" : " (plan)";
+    EXPECT_EQ(outcome, c.outcome) << c.layout << path;
+    if (outcome == Decode::decoded && c.outcome == Decode::decoded) {
+      EXPECT_EQ(items, c.values) << c.layout << path;
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -55,27 +56,196 @@ void add_recapture(Conversion& conv, int s, int i, int j, std::int32_t f) {
   cell += f;
 }
 
-/// The capture periods of the record in hand, bit i - 1 standing for period i.
-std::uint64_t find_captures(const Conversion& conv) {
+/// The periods of a record that hold a capture, bit i - 1 standing for
+/// period i, and whether any of them holds a 2 (nonzero when one does).
+struct Captures {
+  std::uint64_t caught = 0;
+  std::uint64_t twos = 0;
+};
+
+/// The mask of the first `periods` (0 to 64) bits.
+std::uint64_t first_bits(int periods) {
+  return periods >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << std::max(periods, 0)) - 1;
+}
+
+/// The top bit of each byte of `bytes` gathered into eight bits, byte j to
+/// bit j. The multiplication moves bit 7 + 8j, shifted down to bit 8j, onto
+/// bit 56 + j; every other pair of a byte and a term of the multiplier lands
+/// on a bit of its own outside the top byte, so nothing carries into it.
+std::uint64_t top_bits(std::uint64_t bytes) {
+  return ((bytes >> 7) & 0x0101010101010101u) * 0x0102040810204080u >> 56;
+}
+
+/// The captures of the record in hand, from its codes in cap.
+Captures find_captures(const Conversion& conv) {
   static_assert(std::endian::native == std::endian::little, "flag bytes are read as words");
   // One flag byte per period, in a loop without branches that the compiler
   // turns into vector instructions: the codes are as random as the animals.
   // It runs over all periods, a count the compiler can plan for, so there is
   // no loop tail; what lies past NYRS is masked off below.
-  std::array<std::uint8_t, 64> flags{};
-  for (int i = 1; i <= kMaxPeriods; ++i) flags[i - 1] = conv.cap(i) > 0 ? 1 : 0;
-  // Eight flags at a time become eight bits. The multiplication moves byte j
-  // (0 or 1) of `eight` onto bit 56 + j; every other pair of a byte and a
-  // term of the multiplier lands on a bit of its own outside the top byte, so
-  // nothing carries into it.
-  std::uint64_t caught = 0;
-  for (std::size_t k = 0; k < flags.size() / 8; ++k) {
-    std::uint64_t eight = 0;
-    std::memcpy(&eight, flags.data() + 8 * k, 8);
-    caught |= (eight * 0x0102040810204080u >> 56) << (8 * k);
+  std::array<std::uint8_t, 64> caught{};
+  std::array<std::uint8_t, 64> twos{};
+  for (int i = 1; i <= kMaxPeriods; ++i) {
+    caught[i - 1] = conv.cap(i) > 0 ? 0x80 : 0;
+    twos[i - 1] = conv.cap(i) == 2 ? 0x80 : 0;
   }
-  return caught & ((std::uint64_t{1} << std::max(conv.nyrs, 0)) - 1);
+  Captures found;
+  for (std::size_t k = 0; k < caught.size() / 8; ++k) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, caught.data() + 8 * k, 8);
+    found.caught |= top_bits(eight) << (8 * k);
+    std::memcpy(&eight, twos.data() + 8 * k, 8);
+    found.twos |= top_bits(eight) << (8 * k);
+  }
+  const std::uint64_t periods = first_bits(conv.nyrs);
+  return {found.caught & periods, found.twos & periods};
 }
+
+/// Reads the `codes` columns of `line` from 0-based column `from` on as
+/// one-column fields: the captures among them (digits 1 to 9), whether one
+/// holds a 2, and whether each can be read at all (a digit or a blank).
+/// Eight columns are taken as one word at a time, with no branch on their
+/// contents; the last word of the line is read whole and shifted down, so
+/// nothing past the line is read.
+Captures scan_code_words(std::span<const char, kLineWidth> line, std::size_t from, int codes,
+                         bool& readable) {
+  constexpr std::uint64_t kBytes = 0x0101010101010101u;
+  constexpr std::uint64_t kLow = 0x7F * kBytes;
+  constexpr std::uint64_t kTop = 0x80 * kBytes;
+  Captures found;
+  std::uint64_t unreadable = 0;
+  std::uint64_t two = 0;
+  for (int k = 0; 8 * k < codes; ++k) {
+    const std::size_t at = from + 8 * static_cast<std::size_t>(k);
+    std::uint64_t word = 0;
+    if (at + 8 <= kLineWidth) {
+      std::memcpy(&word, line.data() + at, 8);
+    } else {
+      std::memcpy(&word, line.data() + (kLineWidth - 8), 8);
+      word >>= 8 * (at - (kLineWidth - 8));
+    }
+    // The top bits of the bytes of the codes in this word.
+    const int left = codes - 8 * k;
+    const std::uint64_t ours = left >= 8 ? kTop : kTop & ((std::uint64_t{1} << (8 * left)) - 1);
+    // Each byte's low seven bits plus a constant below 0x80 stays in its
+    // byte, and its top bit tells whether they reached the constant's
+    // complement: a comparison of every byte at once. A byte with its own
+    // top bit set is neither a digit nor a blank.
+    const std::uint64_t low = word & kLow;
+    const std::uint64_t below_0 = ~(low + (0x80 - '0') * kBytes);
+    const std::uint64_t past_9 = low + (0x80 - '9' - 1) * kBytes;
+    const std::uint64_t not_blank = (low ^ (' ' * kBytes)) + kLow;
+    const std::uint64_t not_two = (low ^ ('2' * kBytes)) + kLow;
+    unreadable |= ((word | ((below_0 | past_9) & not_blank)) & ours);
+    two |= ~not_two & ours;
+    // In a record that can be read, a column from '1' up is a capture.
+    found.caught |= top_bits(low + (0x80 - '1') * kBytes) << (8 * k);
+  }
+  readable = unreadable == 0;
+  found.caught &= first_bits(codes);
+  found.twos = two;
+  return found;
+}
+
+/// The columns that scan_code_columns takes in one sweep.
+constexpr int kSweep = 64;
+
+/// scan_code_columns for codes whose sweep of kSweep columns lies on the
+/// line: one flag byte per column, in a loop of a fixed count without
+/// branches that the compiler turns into vector instructions of byte lanes;
+/// only the flags of the captures are then gathered into bits, eight at a
+/// time.
+Captures sweep_code_columns(const char* columns, int codes, bool& readable) {
+  static_assert(kMaxPeriods <= kSweep && kSweep < 128, "the codes fit one sweep of signed bytes");
+  std::array<std::uint8_t, kSweep> caught;
+  std::uint8_t unreadable = 0;
+  std::uint8_t two = 0;
+  const auto count = static_cast<std::int8_t>(codes);
+  for (std::int8_t k = 0; k < kSweep; ++k) {
+    const auto c = static_cast<std::uint8_t>(columns[k]);
+    const auto ours = static_cast<std::uint8_t>(-static_cast<int>(k < count));
+    const auto digit = static_cast<std::uint8_t>(c - '0');
+    const auto is_digit = static_cast<std::uint8_t>(-static_cast<int>(digit <= 9));
+    const auto is_blank = static_cast<std::uint8_t>(-static_cast<int>(c == ' '));
+    const auto is_two = static_cast<std::uint8_t>(-static_cast<int>(c == '2'));
+    const auto not_zero = static_cast<std::uint8_t>(-static_cast<int>(c != '0'));
+    unreadable |= static_cast<std::uint8_t>(ours & ~(is_digit | is_blank));
+    two |= static_cast<std::uint8_t>(ours & is_two);
+    caught[k] = static_cast<std::uint8_t>(ours & is_digit & not_zero & 0x80);
+  }
+  Captures found;
+  for (std::size_t k = 0; k < caught.size() / 8; ++k) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, caught.data() + 8 * k, 8);
+    found.caught |= top_bits(eight) << (8 * k);
+  }
+  found.twos = two;
+  readable = unreadable == 0;
+  return found;
+}
+
+/// The captures among the `codes` one-column fields of `line` from 0-based
+/// column `from` on, whether one holds a 2, and whether each can be read.
+Captures scan_code_columns(std::span<const char, kLineWidth> line, std::size_t from, int codes,
+                           bool& readable) {
+  if (from + kSweep <= kLineWidth) return sweep_code_columns(line.data() + from, codes, readable);
+  return scan_code_words(line, from, codes, readable);
+}
+
+/// Decodes the records of a stage with its layout, compiled for their
+/// number of items. Where the layout reads the codes from single columns,
+/// those columns are looked at in the line itself: checked and searched for
+/// captures eight at a time, never converted into cap one by one. So that
+/// cap still holds the codes of the last record tallied when the stage
+/// ends, that record's line is kept and decoded once more then.
+class RecordDecoder {
+ public:
+  RecordDecoder(Conversion& conv, std::span<std::int32_t> due, int codes)
+      : conv_(conv), due_(due), codes_(codes), layout_(view(conv.layout), due.size()) {
+    if (layout_.plan() != nullptr) code_columns_ = layout_.plan()->one_column_items(due.size() - 1);
+  }
+  RecordDecoder(const RecordDecoder&) = delete;
+  RecordDecoder& operator=(const RecordDecoder&) = delete;
+
+  ~RecordDecoder() {
+    if (!code_columns_ || !tallied_) return;
+    layout_.decode(last_tallied_, due_);
+    std::copy_n(due_.begin(), codes_, conv_.capture.begin() + 1);
+  }
+
+  /// Decodes the line in hand into `due`; the codes may be left out there.
+  Decode decode() {
+    if (!code_columns_) return layout_.decode(conv_.line, due_);
+    bool readable = false;
+    captures_ = scan_code_columns(conv_.line, *code_columns_, codes_, readable);
+    if (!readable) return Decode::error;
+    return layout_.plan()->decode_from(conv_.line, due_, static_cast<std::size_t>(codes_));
+  }
+
+  const RecordLayout& layout() const { return layout_; }
+
+  /// The captures of the record just decoded, which is about to be tallied.
+  const Captures& captures() {
+    if (code_columns_) {
+      last_tallied_ = conv_.line;
+      tallied_ = true;
+    } else {
+      std::copy_n(due_.begin(), codes_, conv_.capture.begin() + 1);
+      captures_ = find_captures(conv_);
+    }
+    return captures_;
+  }
+
+ private:
+  Conversion& conv_;
+  std::span<std::int32_t> due_;
+  int codes_;
+  RecordLayout layout_;
+  std::optional<std::size_t> code_columns_;
+  Captures captures_;
+  Line last_tallied_{};
+  bool tallied_ = false;
+};
 
 /// The period of the earliest capture left in `caught`, which it then drops.
 int take_first(std::uint64_t& caught) {
@@ -86,38 +256,33 @@ int take_first(std::uint64_t& caught) {
 
 /// Walks the captures in increasing order: the first counts in the starting
 /// state, every recapture in the marked state; only the last capture of a
-/// loss record goes to the lost column. A code of 2 anywhere makes a loss
-/// record; it is looked for at the captures only, since a 2 is one. The
-/// first leg and the last capture are taken outside the loop, so the loop
-/// itself deals with neither the starting state nor the lost column; the
-/// additions keep their order.
+/// loss record goes to the lost column. The first leg and the last capture
+/// are taken outside the loop, so the loop itself deals with neither the
+/// starting state nor the lost column; the additions keep their order.
 template <bool checked>
 void walk(Conversion& conv, std::uint64_t caught, bool lost, bool marked, std::int32_t f) {
   const int start = marked ? 1 : 0;
   int previous = take_first(caught);
-  lost |= conv.cap(previous) == 2;
   if (caught == 0) {
     add_release<checked>(conv, previous, start, lost ? 1 : 0, f);
     return;
   }
   add_release<checked>(conv, previous, start, 0, f);
   int i = take_first(caught);
-  lost |= conv.cap(i) == 2;
   add_recapture<checked>(conv, start, previous, i, f);
   previous = i;
   while (caught != 0) {
     add_release<checked>(conv, previous, 1, 0, f);
     i = take_first(caught);
-    lost |= conv.cap(i) == 2;
     add_recapture<checked>(conv, 1, previous, i, f);
     previous = i;
   }
   add_release<checked>(conv, previous, 1, lost ? 1 : 0, f);
 }
 
-/// Adds the record in hand (codes in cap, the frequency) to nu and r.
+/// Adds the record in hand (its `captures`, the frequency) to nu and r.
 /// `ceiling` is at least every count in nu and r, and is kept so.
-void tally(Conversion& conv, bool marked, std::int64_t& ceiling) {
+void tally(Conversion& conv, const Captures& captures, bool marked, std::int64_t& ceiling) {
   std::int32_t f = conv.frequency;
   bool lost = false;
   if (f == 0) f = 1;
@@ -130,8 +295,10 @@ void tally(Conversion& conv, bool marked, std::int64_t& ceiling) {
     f = -f;
   }
 
-  const std::uint64_t caught = find_captures(conv);
+  const std::uint64_t caught = captures.caught;
   if (caught == 0) return;
+  // A code of 2 makes a loss record; a 2 is a capture.
+  lost |= captures.twos != 0;
   // A record adds f at most once to any one count, so while the ceiling
   // stays f below the limit no addition can pass it; only near the limit is
   // every addition checked, in walk order, so the failure names the same
@@ -183,30 +350,29 @@ RecordStageEnd read_records(Conversion& conv, LineReader& in, bool record_in_han
     conv.records_read = 0;
     return RecordStageEnd::tallied;
   }
-  const RecordLayout layout(view(conv.layout));
-  warn(out, err, extra_fields_warning(conv, layout));
   // With no periods the layout still delivers the frequency.
   const int codes = std::max(conv.nyrs, 0);
   std::array<std::int32_t, kMaxPeriods + 1> items{};
   const std::span<std::int32_t> due(items.data(), static_cast<std::size_t>(codes) + 1);
+  RecordDecoder decoder(conv, due, codes);
+  warn(out, err, extra_fields_warning(conv, decoder.layout()));
 
   std::int64_t ceiling = largest_count(conv);
   conv.records_read = 1;
   for (;;) {
     const bool marked = holds_marked_flag(conv);
-    switch (layout.decode(conv.line, due)) {
+    switch (decoder.decode()) {
       case Decode::error:
         write_format_error(conv, out);
         return RecordStageEnd::format_error;
       case Decode::end:
-        warn(out, err, end_outcome_warning(conv, layout));
+        warn(out, err, end_outcome_warning(conv, decoder.layout()));
         return RecordStageEnd::tallied;
       case Decode::decoded:
         break;
     }
-    std::copy_n(items.begin(), codes, conv.capture.begin() + 1);
     conv.frequency = items[codes];
-    tally(conv, marked, ceiling);
+    tally(conv, decoder.captures(), marked, ceiling);
 
     if (!in.read(conv.line)) return RecordStageEnd::tallied;
     conv.line_number = in.line_number();

@@ -151,6 +151,23 @@ INSTANTIATE_TEST_SUITE_P(
                   {'n', 57, 1, 0, 5},
                   {'r', 1, 57, 59, 5},
                   {'n', 59, 1, 1, 5}}},
+        // Codes read from single columns are looked at in the line itself:
+        // up to its last column, with blanks and a 2 anywhere among them.
+        WalkCase{"SixtyCodesEndingInColumn120", 60, "(T61,60I1,T1,I3)",
+                 "  5" + std::string(57, ' ') + std::string(7, '0') + "11" + std::string(46, '0') + "12010", 0,
+                 {{'n', 8, 0, 0, 5},
+                  {'r', 0, 8, 9, 5},
+                  {'n', 9, 1, 0, 5},
+                  {'r', 1, 9, 56, 5},
+                  {'n', 56, 1, 0, 5},
+                  {'r', 1, 56, 57, 5},
+                  {'n', 57, 1, 0, 5},
+                  {'r', 1, 57, 59, 5},
+                  {'n', 59, 1, 1, 5}}},
+        WalkCase{"BlankCodesAndATwoBeforeTheLastCapture", 11, "(T3,11I1,I3)", "xx1  2 0 1     4", 0,
+                 {{'n', 1, 0, 0, 4}, {'r', 0, 1, 4, 4}, {'n', 4, 1, 0, 4}, {'r', 1, 4, 8, 4}, {'n', 8, 1, 1, 4}}},
+        WalkCase{"CodeTwoInAWiderFieldLosesLastCapture", 5, "(5I2,I4)", " 1 0 2 0 0   3", 0,
+                 {{'n', 1, 0, 0, 3}, {'r', 0, 1, 3, 3}, {'n', 3, 1, 1, 3}}},
         WalkCase{"NoPeriodsReadsFrequencyOnly", 0, "(I4)", "  -5", 0, {}},
         WalkCase{"NegativePeriodsReadsFrequencyOnly", -2, "(I4)", "   7", 0, {}}),
     [](const testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
@@ -253,6 +270,29 @@ TEST(RecordStage, FormatErrorStopWritesItsThreeLines) {
   EXPECT_EQ(explain_format_error(*run.conv),
             "input line 5: cannot read the code of period 2 from column 2 (\"X\"): \"X\" in column 2 is not a digit; "
             "a field holds only digits, blanks and one leading sign");
+}
+
+TEST(RecordStage, OneColumnCodesReadOnlyDigitsAndBlanks) {
+  // Every byte but a line terminator, in one code column near the start of
+  // the line and in one among its last eight columns.
+  struct Place {
+    const char* layout;
+    int nyrs;
+    std::size_t column;  // 1-based column of the byte
+  };
+  for (const Place place : {Place{"(T3,12I1,T1,I2)", 12, 9}, Place{"(T101,20I1,T1,I2)", 20, 117}}) {
+    for (int byte = 0; byte < 256; ++byte) {
+      const char c = static_cast<char>(byte);
+      if (c == '\n' || c == '\r') continue;
+      std::string record(120, '0');
+      record.replace(0, 2, " 3");
+      record[place.column - 1] = c;
+      RecordRun run(place.nyrs, place.layout, "1" + record.substr(1) + "\n");
+      const bool readable = (c >= '0' && c <= '9') || c == ' ';
+      EXPECT_EQ(run.end, readable ? RecordStageEnd::tallied : RecordStageEnd::format_error)
+          << place.layout << " byte " << byte;
+    }
+  }
 }
 
 TEST(RecordStage, MissingLayoutStopsOnTheFirstRecord) {

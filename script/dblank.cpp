@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string_view>
 
-#include "text/format_texts.h"
 
 namespace obrantis {
 namespace {
@@ -50,7 +50,7 @@ void dblank(std::span<const char, kBufferWidth> buffer, std::ostream& script) {
   const int used = used_width(buffer.data(), kScannedWidth);
   if (used == 0) return;
   const bool proc_line = std::string_view(buffer.data(), 4) == "PROC";
-  std::array<char, kScannedWidth> line;
+  std::array<char, kScannedWidth + 1> line;
   int count = 0;
   bool in_comment = false;
   for (int c = 0; c < used; ++c) {
@@ -60,7 +60,10 @@ void dblank(std::span<const char, kBufferWidth> buffer, std::ostream& script) {
     if (closes_comment(buffer, c)) in_comment = false;
     if (in_comment || proc_line || buffer[c] != ' ') line[count++] = buffer[c];
   }
-  write_format(script, formats::kLine, {std::string_view(line.data(), count)});
+  // What the format kLine writes: the text, then the end of the line. The
+  // line is written directly, since this runs for every statement.
+  line[count++] = '\n';
+  script.write(line.data(), count);
 }
 
 }  // namespace obrantis

@@ -228,7 +228,8 @@ void format_lines(std::string& out, const FormatText& format, std::initializer_l
 }
 
 void write_format(std::ostream& out, const FormatText& format, std::span<const Item> items) {
-  std::string lines;
+  static thread_local std::string lines;
+  lines.clear();
   format_lines(lines, format, items);
   out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
 }
@@ -238,16 +239,18 @@ void write_format(std::ostream& out, const FormatText& format, std::initializer_
 }
 
 void write_field(std::span<char> field, const FormatText& format, std::span<const Item> items) {
-  std::string line;
+  // The buffer is kept from call to call: this runs for every statement and
+  // label, and a line of the model script outgrows the string's own room.
+  static thread_local std::string line;
+  line.clear();
   format_lines(line, format, items);
   line.pop_back();
-  const std::string name(format.text());
   if (line.find('\n') != std::string::npos) {
-    fail("the format " + name + " wrote more than one line into a field of " +
+    fail("the format " + std::string(format.text()) + " wrote more than one line into a field of " +
          std::to_string(field.size()) + " columns");
   }
   if (line.size() > field.size()) {
-    fail("the format " + name + " wrote a line of " + std::to_string(line.size()) +
+    fail("the format " + std::string(format.text()) + " wrote a line of " + std::to_string(line.size()) +
          " columns into a field of " + std::to_string(field.size()) + " columns");
   }
   const auto rest = std::copy(line.begin(), line.end(), field.begin());

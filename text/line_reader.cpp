@@ -16,6 +16,15 @@ std::size_t find_in(const char* block, std::size_t from, std::size_t end, char c
   return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - block) : end;
 }
 
+/// The first `length` bytes of `from` into `to`, then blanks up to N bytes.
+/// Reads N bytes of `from` whatever `length` is: a copy of a fixed size
+/// takes a few vector instructions, with no call.
+template <std::size_t N>
+void copy_padded(char* to, const char* from, std::size_t length) {
+  std::memcpy(to, from, N);
+  if (length < N) std::memset(to + length, ' ', N - length);
+}
+
 }  // namespace
 
 LineReader::LineReader(std::istream& in, std::string source)
@@ -30,6 +39,19 @@ bool LineReader::read(std::span<char> field) {
   }
   if (pos_ == end_ && !fill()) return false;
 
+  if (field.size() == kRecordWidth) {
+    // A line that ends in the block: a copy of a fixed length, then blanks
+    // past the line's end, both in loops of a fixed count that the compiler
+    // turns into a few vector instructions.
+    const std::size_t stop = next_terminator();
+    if (stop < end_) {
+      copy_padded<kRecordWidth>(field.data(), block_.data() + pos_, stop - pos_);
+      pos_ = stop;
+      end_line();
+      ++line_number_;
+      return true;
+    }
+  }
   std::size_t column = 0;
   for (;;) {
     const std::size_t stop = next_terminator();
@@ -38,14 +60,7 @@ bool LineReader::read(std::span<char> field) {
     column += taken;
     pos_ = stop;
     if (stop < end_) {
-      const char terminator = block_[pos_++];
-      if (terminator == '\r') {
-        if (pos_ < end_) {
-          if (block_[pos_] == '\n') ++pos_;
-        } else {
-          pending_cr_ = true;
-        }
-      }
+      end_line();
       break;
     }
     if (!fill()) break;  // a last line without a terminator
@@ -62,7 +77,18 @@ std::string_view LineReader::peek(std::size_t count) {
   return {block_.data() + pos_, std::min(count, end_ - pos_)};
 }
 
-std::size_t LineReader::next_terminator() {
+void LineReader::end_line() {
+  const char terminator = block_[pos_++];
+  if (terminator == '\r') {
+    if (pos_ < end_) {
+      if (block_[pos_] == '\n') ++pos_;
+    } else {
+      pending_cr_ = true;
+    }
+  }
+}
+
+inline std::size_t LineReader::next_terminator() {
   if (next_lf_ == kStale || next_lf_ < pos_) next_lf_ = find_in(block_.data(), pos_, end_, '\n');
   if (next_cr_ == kStale || next_cr_ < pos_) next_cr_ = find_in(block_.data(), pos_, end_, '\r');
   return std::min(next_lf_, next_cr_);
@@ -73,14 +99,14 @@ bool LineReader::fill() {
   next_lf_ = next_cr_ = kStale;
   if (at_end_) return false;
   errno = 0;
-  in_.read(block_.data(), static_cast<std::streamsize>(block_.size()));
+  in_.read(block_.data(), static_cast<std::streamsize>(kBlockSize));
   if (in_.bad()) {
     const int error = errno;  // before anything else can change it
     fail_io("read", source_, error);
   }
   end_ = static_cast<std::size_t>(in_.gcount());
   // A short block means the stream is exhausted: it is not asked again.
-  if (end_ < block_.size()) at_end_ = true;
+  if (end_ < kBlockSize) at_end_ = true;
   return end_ > 0;
 }
 

@@ -38,14 +38,23 @@ class LineReader {
   /// Bytes taken from the stream at a time.
   static constexpr std::size_t kBlockSize = std::size_t{1} << 16;
 
+  /// The width of the lines of a capture-history file, read by a faster path.
+  static constexpr std::size_t kRecordWidth = 120;
+
  private:
   bool fill();                    // refills the block; false at end of input
   std::size_t next_terminator();  // index of the next CR or LF, or end_
+  void end_line();                // steps over the terminator at pos_
   static constexpr std::size_t kStale = static_cast<std::size_t>(-1);
 
   std::istream& in_;
   std::string source_;
-  std::array<char, kBlockSize> block_;
+  // Past the block's bytes, room for a whole record line: a line that ends
+  // in the block is copied as a fixed number of bytes, of which those past
+  // its end are then replaced by blanks. Left uninitialised: bytes past the
+  // block's end are only ever copied and then overwritten, and filling 64
+  // KiB up front would cost more than the reading of a small file.
+  std::array<char, kBlockSize + kRecordWidth> block_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   // Where the next LF and CR of the block stand (end_ when there is none);

@@ -35,40 +35,61 @@ using Lines = std::vector<std::string>;
 
 struct TerminatorCase {
   std::string input;
-  Lines lines;  // each padded to 4 columns
+  Lines lines;  // whole, as they stand in the input
 };
+
+/// `lines` as a field of `width` columns holds them.
+Lines fitted(const Lines& lines, std::size_t width) {
+  Lines fit;
+  for (std::string line : lines) {
+    line.resize(width, ' ');
+    fit.push_back(line);
+  }
+  return fit;
+}
+
+/// Every case read into fields of 4 columns and of 120, the record width,
+/// which lines that end inside a block reach by a path of their own.
+void check_terminators(const std::vector<TerminatorCase>& cases) {
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    for (const std::size_t width : {std::size_t{4}, LineReader::kRecordWidth}) {
+      EXPECT_EQ(read_lines(cases[i].input, width), fitted(cases[i].lines, width))
+          << "case " << i << ", width " << width;
+    }
+  }
+}
 
 TEST(LineReader, EndsLinesAtLfCrlfAndLoneCr) {
   const std::vector<TerminatorCase> cases = {
-      {"ab\ncd\r\nef\rgh", {"ab  ", "cd  ", "ef  ", "gh  "}},
-      {"a\r\r\nb\n\rc", {"a   ", "    ", "b   ", "    ", "c   "}},
-      {"\n\r\n\r", {"    ", "    ", "    "}},
+      {"ab\ncd\r\nef\rgh", {"ab", "cd", "ef", "gh"}},
+      {"a\r\r\nb\n\rc", {"a", "", "b", "", "c"}},
+      {"\n\r\n\r", {"", "", ""}},
       {"last", {"last"}},
-      {"a\n\n", {"a   ", "    "}},
-      {"\r\n", {"    "}},
+      {"a\n\n", {"a", ""}},
+      {"\r\n", {""}},
       {"", {}},
-      {std::string("x\ty\0", 4) + "\n\n", {std::string("x\ty\0", 4), "    "}},
+      {std::string("x\ty\0", 4) + "\n\n", {std::string("x\ty\0", 4), ""}},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(read_lines(c.input, 4), c.lines) << "input: " << c.input;
-  }
+  check_terminators(cases);
 }
 
 TEST(LineReader, TerminatorSplitAcrossBlocksIsOneTerminator) {
   // The first line fills the first block up to its last byte, a CR.
-  const std::string head = std::string(kBlock - 1, 'x') + "\r";
+  const std::string x(kBlock - 1, 'x');
+  const std::string head = x + "\r";
+  // A short line whose copy would reach past the end of the block.
+  const std::string near_end = std::string(kBlock - 11, 'z') + "\n";
   const std::vector<TerminatorCase> cases = {
-      {head + "\nnext\n", {"xxxx", "next"}},
-      {head + "next", {"xxxx", "next"}},
-      {head + "\rnext", {"xxxx", "    ", "next"}},
-      {head, {"xxxx"}},
-      {head + "\n", {"xxxx"}},
-      {std::string(kBlock, 'y'), {"yyyy"}},
-      {std::string(kBlock - 1, 'y') + "\n\n", {"yyyy", "    "}},
+      {head + "\nnext\n", {x, "next"}},
+      {head + "next", {x, "next"}},
+      {head + "\rnext", {x, "", "next"}},
+      {head, {x}},
+      {head + "\n", {x}},
+      {std::string(kBlock, 'y'), {std::string(kBlock, 'y')}},
+      {std::string(kBlock - 1, 'y') + "\n\n", {std::string(kBlock - 1, 'y'), ""}},
+      {near_end + "short\nnext\n", {std::string(kBlock - 11, 'z'), "short", "next"}},
   };
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    EXPECT_EQ(read_lines(cases[i].input, 4), cases[i].lines) << "case " << i;
-  }
+  check_terminators(cases);
 }
 
 TEST(LineReader, LongLineKeepsFirstColumnsAndNextReadReturnsNextLine) {
@@ -98,12 +119,14 @@ TEST(LineReader, ManyLinesAcrossBlocksKeepTheirCountAndContent) {
   std::string input;
   const char* const terminators[] = {"\r\n", "\n", "\r"};
   for (int i = 1; i <= 32'005; ++i) input += std::to_string(i) + terminators[i % 3];
-  const Lines lines = read_lines(input, 6);
-  ASSERT_EQ(lines.size(), 32'005u);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::string expected = std::to_string(i + 1);
-    expected.resize(6, ' ');
-    ASSERT_EQ(lines[i], expected) << "line " << i + 1;
+  for (const std::size_t width : {std::size_t{6}, LineReader::kRecordWidth}) {
+    const Lines lines = read_lines(input, width);
+    ASSERT_EQ(lines.size(), 32'005u);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::string expected = std::to_string(i + 1);
+      expected.resize(width, ' ');
+      ASSERT_EQ(lines[i], expected) << "line " << i + 1 << ", width " << width;
+    }
   }
 }
 

@@ -1,0 +1,127 @@
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "input/integer_field.h"
+#include "input/record_layout.h"
+
+namespace obrantis {
+
+// The walk of RecordLayout::walk, with each field noted rather than read.
+FieldPlan::FieldPlan(const LayoutProgram& ops, std::size_t items) : items_(items) {
+  std::array<std::int32_t, kMaxGroupDepth> passes_left;
+  std::size_t depth = 0;
+  std::int64_t column = 1;
+  BlankMode blank = BlankMode::null;
+  std::size_t taken = 0;
+  for (std::size_t at = 0; at < ops.size();) {
+    const LayoutOp& op = ops[at];
+    switch (op.step) {
+      case LayoutStep::position:
+        column = op.map(column);
+        if (op.blank) blank = *op.blank;
+        ++at;
+        break;
+      case LayoutStep::next_record:
+        outcome_ = Decode::end;
+        return;
+      case LayoutStep::field: {
+        if (!op.integer) {
+          outcome_ = Decode::error;
+          return;
+        }
+        const std::size_t left = items_ - taken;
+        const std::size_t reads =
+            op.count < static_cast<std::int64_t>(left) ? static_cast<std::size_t>(op.count) : left;
+        for (std::size_t k = 0; k < reads; ++k) {
+          add_field(column, op.width, blank);
+          column = std::min(column + op.width, kColumnLimit);
+        }
+        taken += reads;
+        if (taken == items_) {
+          outcome_ = Decode::decoded;
+          return;
+        }
+        ++at;
+        break;
+      }
+      case LayoutStep::open:
+        passes_left[depth++] = static_cast<std::int32_t>(op.count - 1);
+        ++at;
+        break;
+      case LayoutStep::close:
+        if (passes_left[depth - 1] > 0) {
+          --passes_left[depth - 1];
+          at = op.open + 1;
+        } else {
+          --depth;
+          ++at;
+        }
+        break;
+    }
+  }
+  outcome_ = Decode::end;
+}
+
+void FieldPlan::add_field(std::int64_t column, std::int64_t width, BlankMode blank) {
+  Run field;
+  field.blank = blank;
+  if (column <= kLineWidth) {
+    const std::int64_t last = std::min<std::int64_t>(column + width - 1, kLineWidth);
+    field.offset = static_cast<std::uint8_t>(column - 1);
+    field.length = static_cast<std::uint8_t>(last - column + 1);
+  } else {
+    field.offset = kLineWidth;
+    field.length = 0;
+  }
+  // A field with one column on the line reads the same whatever its width
+  // and blank mode: a digit is its value, a blank is 0, anything else fails.
+  field.one_column = field.length == 1;
+  if (field.one_column && !runs_.empty()) {
+    Run& last = runs_.back();
+    if (last.one_column && last.offset + last.count == field.offset) {
+      ++last.count;
+      return;
+    }
+  }
+  runs_.push_back(field);
+}
+
+std::optional<std::size_t> FieldPlan::one_column_items(std::size_t count) const {
+  if (count == 0 || runs_.empty() || !runs_[0].one_column || runs_[0].count < count) return std::nullopt;
+  return runs_[0].offset;
+}
+
+Decode FieldPlan::decode(std::span<const char, kLineWidth> line,
+                         std::span<std::int32_t> items) const {
+  return decode_from(line, items, 0);
+}
+
+Decode FieldPlan::decode_from(std::span<const char, kLineWidth> line, std::span<std::int32_t> items,
+                              std::size_t first) const {
+  // The runs wholly before item `first` are passed over.
+  auto run = runs_.begin();
+  std::size_t i = 0;
+  while (run != runs_.end() && i + run->count <= first) i += (run++)->count;
+  for (; run != runs_.end(); ++run) {
+    const char* at = line.data() + run->offset;
+    if (run->one_column) {
+      const std::size_t skip = first > i ? first - i : 0;
+      if (!read_one_column_fields(at + skip, items.subspan(i + skip, run->count - skip))) {
+        return Decode::error;
+      }
+      i += run->count;
+      continue;
+    }
+    // As the walk reads a field: the plain reader for digits and blanks,
+    // the full field reader for anything else.
+    const std::string_view field(at, run->length);
+    auto value = field.size() <= kMaxPlainWidth ? read_plain_field(field, run->blank) : std::nullopt;
+    if (!value) value = read_integer_field(field, run->blank);
+    if (!value) return Decode::error;
+    items[i++] = *value;
+  }
+  return outcome_;
+}
+
+}  // namespace obrantis
