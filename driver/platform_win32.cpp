@@ -13,12 +13,14 @@
 namespace obrantis::platform {
 
 void prepare_standard_streams() {
-  // Text mode would turn CRLF into LF, drop a lone CR's meaning and end the
-  // input at a Ctrl-Z byte: every input must give the same tallies as on
-  // every other system. Output stays in text mode, so console lines end as
-  // Windows programs expect. Windows raises no signal for a closed pipe, and
-  // a standard stream that was closed at start has no descriptor that a file
-  // could take over.
+  // Text mode would end the input at a Ctrl-Z byte and turn CRLF into LF:
+  // every input must give the same tallies as on every other system.
+  // Standard output and standard error stay in text mode, so console lines
+  // end in CRLF as Windows programs expect; the work file and the model
+  // script are written in binary mode and end their lines in LF everywhere.
+  // Windows raises no signal for a closed pipe, and the C runtime keeps the
+  // numbers of standard streams that were closed at start reserved, so no
+  // file the run opens can take their place.
   _setmode(_fileno(stdin), _O_BINARY);
 }
 
@@ -36,7 +38,13 @@ int KeptFile::open(const std::filesystem::path& path) {
 }
 
 int KeptFile::replace(std::string_view text) {
-  if (_chsize_s(descriptor_, 0) != 0 || _lseeki64(descriptor_, 0, SEEK_SET) == -1) return errno;
+  struct _stat64 status {};
+  if (_fstat64(descriptor_, &status) != 0) return errno;
+  // A device such as NUL cannot be emptied; it takes the text as it comes.
+  if ((status.st_mode & _S_IFMT) == _S_IFREG) {
+    if (const errno_t error = _chsize_s(descriptor_, 0)) return error;
+    if (_lseeki64(descriptor_, 0, SEEK_SET) == -1) return errno;
+  }
   while (!text.empty()) {
     const unsigned chunk = text.size() > INT_MAX ? INT_MAX : static_cast<unsigned>(text.size());
     const int written = _write(descriptor_, text.data(), chunk);

@@ -21,7 +21,7 @@ std::vector<std::string> case_names() {
   std::vector<std::string> names;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(cases_dir(), ec))
-    if (entry.is_directory() && fs::exists(entry.path() / "input")) names.push_back(entry.path().filename());
+    if (entry.is_directory() && fs::exists(entry.path() / "input")) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }

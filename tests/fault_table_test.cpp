@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -229,6 +231,14 @@ TEST(FaultTable, WorkFileTakenAwayWhileTheInputIsRead) {
   }
 }
 
+/// The system's reason for refusing to open a folder as a file for writing:
+/// "Is a directory" on POSIX systems, "Permission denied" on Windows.
+std::string folder_refusal(const ScratchDir& dir) {
+  errno = 0;
+  std::ofstream file(dir.path(), std::ios::out | std::ios::binary);
+  return std::strerror(errno);
+}
+
 TEST(FaultTable, FileSystemFaults) {
   struct Case {
     const char* name;
@@ -239,13 +249,13 @@ TEST(FaultTable, FileSystemFaults) {
   const Case cases[] = {
       {"work file is a folder",
        [](const ScratchDir& dir) { fs::create_directory(dir / kWorkFileName); },
-       "obrantis: cannot create or open obrantis.tmp: Is a directory", false},
+       "obrantis: cannot create or open obrantis.tmp: ", false},
       {"model script is a folder",
        [](const ScratchDir& dir) {
          write_file(dir / kWorkFileName, kOldWork);
          fs::create_directory(dir / kModelScriptName);
        },
-       "obrantis: cannot create or open obrantis.out: Is a directory", true},
+       "obrantis: cannot create or open obrantis.out: ", true},
       {"work file on a full disk",
        [](const ScratchDir& dir) {
          fs::create_symlink("/dev/full", dir / kWorkFileName);
@@ -263,7 +273,9 @@ TEST(FaultTable, FileSystemFaults) {
     c.prepare(dir);
     const auto result = testing::convert(header() + records(3), dir.path());
     EXPECT_EQ(result.status, kExitFailure);
-    EXPECT_EQ(result.err, c.diagnostic_start + std::string("\n"));
+    // The folder rows end in the system's own reason, which differs between systems.
+    const bool folder = std::string(c.name).ends_with("is a folder");
+    EXPECT_EQ(result.err, c.diagnostic_start + (folder ? folder_refusal(dir) : "") + "\n");
     EXPECT_EQ(result.out.ends_with("records read\n"), c.records_line);
     // What could not be written is left as it was found.
     if (fs::is_directory(dir / kWorkFileName)) {
