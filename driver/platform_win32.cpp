@@ -20,8 +20,9 @@ void prepare_standard_streams() {
   // script are written in binary mode and end their lines in LF everywhere.
   // Windows raises no signal for a closed pipe, and the C runtime keeps the
   // numbers of standard streams that were closed at start reserved, so no
-  // file the run opens can take their place.
-  _setmode(_fileno(stdin), _O_BINARY);
+  // file the run opens can take their place. Input typed at the console
+  // stays in text mode, where Ctrl-Z then Enter ends it.
+  if (!input_is_terminal()) _setmode(_fileno(stdin), _O_BINARY);
 }
 
 bool input_is_terminal() { return _isatty(_fileno(stdin)) != 0; }
