@@ -202,7 +202,10 @@ class RecordDecoder {
  public:
   RecordDecoder(Conversion& conv, std::span<std::int32_t> due, int codes)
       : conv_(conv), due_(due), codes_(codes), layout_(view(conv.layout), due.size()) {
-    if (layout_.plan() != nullptr) code_columns_ = layout_.plan()->one_column_items(due.size() - 1);
+    if (layout_.plan() != nullptr) {
+      code_columns_ = layout_.plan()->one_column_items(due.size() - 1);
+      if (code_columns_) frequency_ = layout_.plan()->sole_field_after(due.size() - 1);
+    }
   }
   RecordDecoder(const RecordDecoder&) = delete;
   RecordDecoder& operator=(const RecordDecoder&) = delete;
@@ -219,6 +222,15 @@ class RecordDecoder {
     bool readable = false;
     captures_ = scan_code_columns(conv_.line, *code_columns_, codes_, readable);
     if (!readable) return Decode::error;
+    if (frequency_) {
+      // The frequency alone follows the codes: one word of the line, unless
+      // it holds a sign or blanks between digits.
+      const auto value = read_plain_word(line_word(conv_.line, frequency_->offset), frequency_->width, frequency_->blank);
+      if (value) {
+        due_[static_cast<std::size_t>(codes_)] = *value;
+        return Decode::decoded;
+      }
+    }
     return layout_.plan()->decode_from(conv_.line, due_, static_cast<std::size_t>(codes_));
   }
 
@@ -242,6 +254,7 @@ class RecordDecoder {
   int codes_;
   RecordLayout layout_;
   std::optional<std::size_t> code_columns_;
+  std::optional<FieldPlan::Field> frequency_;
   Captures captures_;
   Line last_tallied_{};
   bool tallied_ = false;
