@@ -206,14 +206,44 @@ class RecordDecoder {
       code_columns_ = layout_.plan()->one_column_items(due.size() - 1);
       if (code_columns_) frequency_ = layout_.plan()->sole_field_after(due.size() - 1);
     }
+    if (frequency_ && *code_columns_ + kSweep <= kLineWidth && frequency_->offset + 8 <= kLineWidth) {
+      direct_width_ = std::max(*code_columns_ + kSweep, frequency_->offset + 8);
+    }
   }
   RecordDecoder(const RecordDecoder&) = delete;
   RecordDecoder& operator=(const RecordDecoder&) = delete;
 
   ~RecordDecoder() {
     if (!code_columns_ || !tallied_) return;
-    layout_.decode(last_tallied_, due_);
+    if (codes_kept_) {
+      read_one_column_fields(last_codes_.data(), due_.first(static_cast<std::size_t>(codes_)));
+    } else {
+      layout_.decode(last_tallied_, due_);
+    }
     std::copy_n(due_.begin(), codes_, conv_.capture.begin() + 1);
+  }
+
+  /// Decodes the record in `line`, the `length` columns from `line` on, when
+  /// all it takes is the sweep of its codes and the one word of its
+  /// frequency, both lying within those columns, and they read; the record
+  /// is then about to be tallied. False otherwise, with nothing done: the
+  /// record is to be decoded from the current line.
+  bool decode_in_place(const char* line, std::size_t length) {
+    if (length < direct_width_) return false;
+    bool readable = false;
+    const Captures found = sweep_code_columns(line + *code_columns_, codes_, readable);
+    if (!readable) return false;
+    std::uint64_t word = 0;
+    std::memcpy(&word, line + frequency_->offset, 8);
+    const auto value = read_plain_word(word, frequency_->width, frequency_->blank);
+    if (!value) return false;
+    due_[static_cast<std::size_t>(codes_)] = *value;
+    captures_ = found;
+    // The codes are kept, so that cap can be set from them when the stage ends.
+    std::memcpy(last_codes_.data(), line + *code_columns_, kSweep);
+    codes_kept_ = true;
+    tallied_ = true;
+    return true;
   }
 
   /// Decodes the line in hand into `due`; the codes may be left out there.
@@ -236,10 +266,14 @@ class RecordDecoder {
 
   const RecordLayout& layout() const { return layout_; }
 
+  /// The captures of the record that decode_in_place has just read.
+  const Captures& captured() const { return captures_; }
+
   /// The captures of the record just decoded, which is about to be tallied.
   const Captures& captures() {
     if (code_columns_) {
       last_tallied_ = conv_.line;
+      codes_kept_ = false;
       tallied_ = true;
     } else {
       std::copy_n(due_.begin(), codes_, conv_.capture.begin() + 1);
@@ -256,7 +290,12 @@ class RecordDecoder {
   std::optional<std::size_t> code_columns_;
   std::optional<FieldPlan::Field> frequency_;
   Captures captures_;
+  // The columns a line must hold for decode_in_place; none holds them all
+  // when the records cannot be read in place.
+  std::size_t direct_width_ = std::numeric_limits<std::size_t>::max();
   Line last_tallied_{};
+  std::array<char, kSweep> last_codes_{};
+  bool codes_kept_ = false;  // the last record tallied is in last_codes_, not last_tallied_
   bool tallied_ = false;
 };
 
@@ -372,24 +411,53 @@ RecordStageEnd read_records(Conversion& conv, LineReader& in, bool record_in_han
 
   std::int64_t ceiling = largest_count(conv);
   conv.records_read = 1;
+  // The line in hand: where the reader left it, or the current line. A
+  // record that the decoder reads in place is never copied into the current
+  // line; any other is, and so is the line in hand whenever the stage ends.
+  const char* line = conv.line.data();
+  std::size_t length = kLineWidth;
+  bool in_current_line = true;
+  auto hold_line = [&] {
+    if (in_current_line) return;
+    std::memcpy(conv.line.data(), line, kLineWidth);
+    if (length < kLineWidth) std::fill(conv.line.begin() + static_cast<std::ptrdiff_t>(length), conv.line.end(), ' ');
+    in_current_line = true;
+  };
   for (;;) {
-    const bool marked = holds_marked_flag(conv);
-    switch (decoder.decode()) {
-      case Decode::error:
-        write_format_error(conv, out);
-        return RecordStageEnd::format_error;
-      case Decode::end:
-        warn(out, err, end_outcome_warning(conv, decoder.layout()));
-        return RecordStageEnd::tallied;
-      case Decode::decoded:
-        break;
+    if (!in_current_line && decoder.decode_in_place(line, length)) {
+      const std::int32_t c = conv.marked_column;
+      const bool marked = c >= 1 && c <= kLineWidth && static_cast<std::size_t>(c) <= length && line[c - 1] == 'M';
+      conv.frequency = items[codes];
+      tally(conv, decoder.captured(), marked, ceiling);
+    } else {
+      hold_line();
+      const bool marked = holds_marked_flag(conv);
+      switch (decoder.decode()) {
+        case Decode::error:
+          write_format_error(conv, out);
+          return RecordStageEnd::format_error;
+        case Decode::end:
+          warn(out, err, end_outcome_warning(conv, decoder.layout()));
+          return RecordStageEnd::tallied;
+        case Decode::decoded:
+          break;
+      }
+      conv.frequency = items[codes];
+      tally(conv, decoder.captures(), marked, ceiling);
     }
-    conv.frequency = items[codes];
-    tally(conv, decoder.captures(), marked, ceiling);
 
-    if (!in.read(conv.line)) return RecordStageEnd::tallied;
+    // A refill of the reader's block can take the line in hand with it.
+    if (in.may_refill()) hold_line();
+    const char* next = nullptr;
+    if (!in.read_view(next, length)) {
+      hold_line();
+      return RecordStageEnd::tallied;
+    }
+    line = next;
+    in_current_line = false;
     conv.line_number = in.line_number();
     if (conv.records_read == kMaxRecords) {
+      hold_line();
       conv.records_read = kMaxRecords + 1;
       warn(out, err, "input line " + std::to_string(conv.line_number) + ": more than " + std::to_string(kMaxRecords) +
                     " capture records; this record and those after it were not tallied");
