@@ -76,6 +76,10 @@ std::uint64_t top_bits(std::uint64_t bytes) {
   return ((bytes >> 7) & 0x0101010101010101u) * 0x0102040810204080u >> 56;
 }
 
+/// The low bit of each byte of `bytes`, which holds 0 or 1, gathered as
+/// top_bits gathers the top bits.
+std::uint64_t low_bits(std::uint64_t bytes) { return bytes * 0x0102040810204080u >> 56; }
+
 /// The captures of the record in hand, from its codes in cap.
 Captures find_captures(const Conversion& conv) {
   static_assert(std::endian::native == std::endian::little, "flag bytes are read as words");
@@ -155,7 +159,7 @@ constexpr int kSweep = 64;
 /// branches that the compiler turns into vector instructions of byte lanes;
 /// only the flags of the captures are then gathered into bits, eight at a
 /// time.
-Captures sweep_code_columns(const char* columns, int codes, bool& readable) {
+[[gnu::always_inline]] inline Captures sweep_code_columns(const char* columns, int codes, bool& readable) {
   static_assert(kMaxPeriods <= kSweep && kSweep < 128, "the codes fit one sweep of signed bytes");
   std::array<std::uint8_t, kSweep> caught;
   std::uint8_t unreadable = 0;
@@ -171,13 +175,13 @@ Captures sweep_code_columns(const char* columns, int codes, bool& readable) {
     const auto not_zero = static_cast<std::uint8_t>(-static_cast<int>(c != '0'));
     unreadable |= static_cast<std::uint8_t>(ours & ~(is_digit | is_blank));
     two |= static_cast<std::uint8_t>(ours & is_two);
-    caught[k] = static_cast<std::uint8_t>(ours & is_digit & not_zero & 0x80);
+    caught[k] = static_cast<std::uint8_t>(ours & is_digit & not_zero & 1);
   }
   Captures found;
   for (std::size_t k = 0; k < caught.size() / 8; ++k) {
     std::uint64_t eight = 0;
     std::memcpy(&eight, caught.data() + 8 * k, 8);
-    found.caught |= top_bits(eight) << (8 * k);
+    found.caught |= low_bits(eight) << (8 * k);
   }
   found.twos = two;
   readable = unreadable == 0;
@@ -334,7 +338,7 @@ void walk(Conversion& conv, std::uint64_t caught, bool lost, bool marked, std::i
 
 /// Adds the record in hand (its `captures`, the frequency) to nu and r.
 /// `ceiling` is at least every count in nu and r, and is kept so.
-void tally(Conversion& conv, const Captures& captures, bool marked, std::int64_t& ceiling) {
+[[gnu::always_inline]] inline void tally(Conversion& conv, const Captures& captures, bool marked, std::int64_t& ceiling) {
   std::int32_t f = conv.frequency;
   bool lost = false;
   if (f == 0) f = 1;
