@@ -152,22 +152,33 @@ Captures scan_code_words(std::span<const char, kLineWidth> line, std::size_t fro
 }
 
 /// The columns that scan_code_columns takes in one sweep.
-constexpr int kSweep = 64;
+constexpr std::size_t kSweep = 64;
+
+/// Of the columns of a sweep, those of the codes (all ones) and those past
+/// them (zero).
+using SweepMask = std::array<std::uint8_t, kSweep>;
+
+SweepMask sweep_mask(int codes) {
+  static_assert(kMaxPeriods <= kSweep, "the codes fit one sweep");
+  SweepMask mask{};
+  std::fill_n(mask.begin(), std::clamp(codes, 0, static_cast<int>(kSweep)), 0xFF);
+  return mask;
+}
 
 /// scan_code_columns for codes whose sweep of kSweep columns lies on the
-/// line: one flag byte per column, in a loop of a fixed count without
+/// line: one flag byte per column, the columns of the codes picked out by a
+/// mask made once per stage, in a loop of a fixed count without
 /// branches that the compiler turns into vector instructions of byte lanes;
 /// only the flags of the captures are then gathered into bits, eight at a
 /// time.
-[[gnu::always_inline]] inline Captures sweep_code_columns(const char* columns, int codes, bool& readable) {
-  static_assert(kMaxPeriods <= kSweep && kSweep < 128, "the codes fit one sweep of signed bytes");
+[[gnu::always_inline]] inline Captures sweep_code_columns(const char* columns, const SweepMask& codes,
+                                                         bool& readable) {
   std::array<std::uint8_t, kSweep> caught;
   std::uint8_t unreadable = 0;
   std::uint8_t two = 0;
-  const auto count = static_cast<std::int8_t>(codes);
-  for (std::int8_t k = 0; k < kSweep; ++k) {
+  for (std::size_t k = 0; k < kSweep; ++k) {
     const auto c = static_cast<std::uint8_t>(columns[k]);
-    const auto ours = static_cast<std::uint8_t>(-static_cast<int>(k < count));
+    const std::uint8_t ours = codes[k];
     const auto digit = static_cast<std::uint8_t>(c - '0');
     const auto is_digit = static_cast<std::uint8_t>(-static_cast<int>(digit <= 9));
     const auto is_blank = static_cast<std::uint8_t>(-static_cast<int>(c == ' '));
@@ -190,9 +201,10 @@ constexpr int kSweep = 64;
 
 /// The captures among the `codes` one-column fields of `line` from 0-based
 /// column `from` on, whether one holds a 2, and whether each can be read.
+/// `mask` is sweep_mask(codes).
 Captures scan_code_columns(std::span<const char, kLineWidth> line, std::size_t from, int codes,
-                           bool& readable) {
-  if (from + kSweep <= kLineWidth) return sweep_code_columns(line.data() + from, codes, readable);
+                           const SweepMask& mask, bool& readable) {
+  if (from + kSweep <= kLineWidth) return sweep_code_columns(line.data() + from, mask, readable);
   return scan_code_words(line, from, codes, readable);
 }
 
@@ -235,7 +247,7 @@ class RecordDecoder {
   bool decode_in_place(const char* line, std::size_t length) {
     if (length < direct_width_) return false;
     bool readable = false;
-    const Captures found = sweep_code_columns(line + *code_columns_, codes_, readable);
+    const Captures found = sweep_code_columns(line + *code_columns_, sweep_, readable);
     if (!readable) return false;
     std::uint64_t word = 0;
     std::memcpy(&word, line + frequency_->offset, 8);
@@ -254,7 +266,7 @@ class RecordDecoder {
   Decode decode() {
     if (!code_columns_) return layout_.decode(conv_.line, due_);
     bool readable = false;
-    captures_ = scan_code_columns(conv_.line, *code_columns_, codes_, readable);
+    captures_ = scan_code_columns(conv_.line, *code_columns_, codes_, sweep_, readable);
     if (!readable) return Decode::error;
     if (frequency_) {
       // The frequency alone follows the codes: one word of the line, unless
@@ -293,6 +305,7 @@ class RecordDecoder {
   RecordLayout layout_;
   std::optional<std::size_t> code_columns_;
   std::optional<FieldPlan::Field> frequency_;
+  SweepMask sweep_ = sweep_mask(codes_);
   Captures captures_;
   // The columns a line must hold for decode_in_place; none holds them all
   // when the records cannot be read in place.
