@@ -87,6 +87,15 @@ void FieldPlan::add_field(std::int64_t column, std::int64_t width, BlankMode bla
   runs_.push_back(field);
 }
 
+std::optional<FieldPlan::Field> FieldPlan::sole_field_after(std::size_t first) const {
+  if (outcome_ != Decode::decoded || runs_.size() != 2 || !runs_[0].one_column || runs_[0].count != first) {
+    return std::nullopt;
+  }
+  const Run& last = runs_[1];
+  if (last.one_column || last.count != 1 || last.length == 0 || last.length > kMaxWordWidth) return std::nullopt;
+  return Field{last.offset, last.length, last.blank};
+}
+
 std::optional<std::size_t> FieldPlan::one_column_items(std::size_t count) const {
   if (count == 0 || runs_.empty() || !runs_[0].one_column || runs_[0].count < count) return std::nullopt;
   return runs_[0].offset;
@@ -114,9 +123,12 @@ Decode FieldPlan::decode_from(std::span<const char, kLineWidth> line, std::span<
       continue;
     }
     // As the walk reads a field: the plain reader for digits and blanks,
-    // the full field reader for anything else.
+    // the full field reader for anything else. A field of up to eight
+    // columns is taken from the line as one word.
     const std::string_view field(at, run->length);
-    auto value = field.size() <= kMaxPlainWidth ? read_plain_field(field, run->blank) : std::nullopt;
+    std::optional<std::int32_t> value;
+    if (field.size() - 1 < kMaxWordWidth) value = read_plain_word(line_word(line, run->offset), field.size(), run->blank);
+    if (!value && field.size() <= kMaxPlainWidth) value = read_plain_field(field, run->blank);
     if (!value) value = read_integer_field(field, run->blank);
     if (!value) return Decode::error;
     items[i++] = *value;

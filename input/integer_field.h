@@ -3,6 +3,7 @@
 // caller hands over the columns of the field that lie on the line. Defined
 // here so the record decode can inline it: it runs once per item.
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -115,6 +116,52 @@ inline std::optional<std::int32_t> read_plain_field(std::string_view field, Blan
   }
   if (!plain) return std::nullopt;
   return value;
+}
+
+/// The widest field that read_plain_word takes.
+inline constexpr std::size_t kMaxWordWidth = 8;
+
+/// Reads a field of `width` columns (1 to kMaxWordWidth) held in the low
+/// bytes of `word`, its first column in the lowest byte (the bytes above it
+/// may hold anything), as read_plain_field does: digits and blanks only, or
+/// nothing. Also nothing, leaving the decision to read_plain_field, when the
+/// blank mode NULL meets a blank between two digits. Every column is looked
+/// at in one pass over the word, with no branch on the characters.
+inline std::optional<std::int32_t> read_plain_word(std::uint64_t word, std::size_t width, BlankMode mode) {
+  static_assert(std::endian::native == std::endian::little, "a field's first column is the word's lowest byte");
+  constexpr std::uint64_t kBytes = 0x0101010101010101u;
+  constexpr std::uint64_t kLow = 0x7F * kBytes;
+  constexpr std::uint64_t kTop = 0x80 * kBytes;
+  const std::uint64_t ours = width >= 8 ? kTop : kTop & ((std::uint64_t{1} << (8 * width)) - 1);
+  // Each byte's low seven bits plus a constant below 0x80 stays in its
+  // byte, and its top bit tells whether they reached the constant's
+  // complement: a comparison of every byte at once. A byte with its own top
+  // bit set is neither a digit nor a blank.
+  const std::uint64_t low = word & kLow;
+  const std::uint64_t digits = (low + (0x80 - '0') * kBytes) & ~(low + (0x80 - '9' - 1) * kBytes) & ~word & ours;
+  const std::uint64_t blanks = ~((low ^ (' ' * kBytes)) + kLow) & ~word & ours;
+  if ((digits | blanks) != ours) return std::nullopt;
+  if (digits == 0) return 0;
+  // The column whose digit is the value's last: the field's last column in
+  // the blank mode ZERO, where a blank is a 0 digit; the last digit in the
+  // mode NULL, where blanks are dropped, which is the same value when no
+  // blank stands between two digits.
+  std::size_t last = width - 1;
+  if (mode == BlankMode::null) {
+    const std::uint64_t highest = std::uint64_t{1} << (63 - std::countl_zero(digits));
+    const std::uint64_t between = (highest - (digits & (~digits + 1))) | highest;
+    if ((blanks & between) != 0) return std::nullopt;
+    last = static_cast<std::size_t>(63 - std::countl_zero(digits)) / 8;
+  }
+  // The digits' values ('0' to '9' end in their value, a blank in 0), moved
+  // up so the last digit is the top byte and the bytes below the field are
+  // 0 digits; then pairs, fours and the eight are joined by multiplications.
+  std::uint64_t value = (word & (0x0F * kBytes) & (ours >> 7) * 0xFF) << (8 * (7 - last));
+  value = value * 10 + (value >> 8);
+  value = (((value & 0x000000FF000000FFu) * (100 + (std::uint64_t{1000000} << 32))) +
+           (((value >> 16) & 0x000000FF000000FFu) * (1 + (std::uint64_t{10000} << 32)))) >>
+          32;
+  return static_cast<std::int32_t>(value);
 }
 
 }  // namespace obrantis

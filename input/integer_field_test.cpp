@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,6 +106,48 @@ TEST(IntegerField, PlainReaderAgreesWithTheFieldReaderOrDefers) {
       EXPECT_EQ(value.has_value(), plain) << '"' << field << '"';
       if (value) {
         EXPECT_EQ(value, read_integer_field(field, mode)) << '"' << field << '"';
+      }
+    }
+  }
+}
+
+TEST(IntegerField, WordReaderAgreesWithThePlainReaderOrDefers) {
+  // Every field of up to four columns over digits, blanks and their
+  // neighbours, and wider fields where blanks lead, trail and interleave;
+  // the bytes past the field hold digits, blanks or anything.
+  const std::string_view alphabet = " 019/:M";
+  std::vector<std::string> fields = {"99999999", "00000001", "12345678", " 1234567", "1234567 ", "  12  34",
+                                     "1 2 3 4 ", "    7   ", "       9", "9       ", "       ", "-1234567",
+                                     " 98765", "98765 ", "  -5", "0 0 0"};
+  for (std::size_t width = 1; width <= 4; ++width) {
+    std::size_t combinations = 1;
+    for (std::size_t k = 0; k < width; ++k) combinations *= alphabet.size();
+    for (std::size_t n = 0; n < combinations; ++n) {
+      std::string field;
+      for (std::size_t rest = n, k = 0; k < width; ++k, rest /= alphabet.size()) {
+        field += alphabet[rest % alphabet.size()];
+      }
+      fields.push_back(field);
+    }
+  }
+  for (const auto& field : fields) {
+    for (const std::string& beyond : {std::string("99999999"), std::string(8, ' '), std::string("\xff\x80-+M\t\0a", 8)}) {
+      const std::string bytes = field + beyond;
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes.data(), 8);
+      for (const BlankMode mode : {N, Z}) {
+        const auto value = read_plain_word(word, field.size(), mode);
+        if (value) {
+          EXPECT_EQ(value, read_plain_field(field, mode)) << '"' << field << '"';
+        } else {
+          // Only a field the plain reader rejects, or blanks between digits
+          // in the mode NULL, are left to it.
+          const bool plain = field.find_first_not_of(" 0123456789") == std::string::npos;
+          const auto first = field.find_first_not_of(' ');
+          const auto last = field.find_last_not_of(' ');
+          const bool inner_blank = first != std::string::npos && field.substr(first, last - first + 1).find(' ') != std::string::npos;
+          EXPECT_TRUE(!plain || (mode == N && inner_blank)) << '"' << field << '"';
+        }
       }
     }
   }

@@ -3,12 +3,14 @@
 // user wrote in the FORMAT directive.
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "driver/conversion.h"
+#include "input/integer_field.h"
 #include "input/layout_program.h"
 
 namespace obrantis {
@@ -37,6 +39,21 @@ struct DecodeFault {
   std::size_t layout_column = 0;
 };
 
+/// The eight bytes of `line` from 0-based column `from` (below kLineWidth)
+/// on, as a word whose lowest byte is that column. Near the line's end the
+/// line's last eight bytes are read and shifted down, so nothing past the
+/// line is read; the bytes above the line's end are then zero.
+inline std::uint64_t line_word(std::span<const char, kLineWidth> line, std::size_t from) {
+  std::uint64_t word = 0;
+  if (from + 8 <= kLineWidth) {
+    std::memcpy(&word, line.data() + from, 8);
+  } else {
+    std::memcpy(&word, line.data() + (kLineWidth - 8), 8);
+    word >>= 8 * (from - (kLineWidth - 8));
+  }
+  return word;
+}
+
 /// The fields of a layout for records of a fixed number of items. Where
 /// each field lies and how it reads blanks follows from the layout and the
 /// number of items alone, never from a record; only whether a field can be
@@ -63,6 +80,20 @@ class FieldPlan {
   /// columns, and the caller has found each of them a digit or a blank.
   Decode decode_from(std::span<const char, kLineWidth> line, std::span<std::int32_t> items,
                      std::size_t first) const;
+
+  /// A field of up to kMaxWordWidth columns on the line.
+  struct Field {
+    std::size_t offset = 0;  ///< 0-based column of its first column
+    std::size_t width = 0;   ///< its columns on the line, 1 to kMaxWordWidth
+    BlankMode blank = BlankMode::null;
+  };
+
+  /// The one field read after the first `first` items when those are one
+  /// run of one-column fields, that field lies on the line in at most
+  /// kMaxWordWidth columns, and a record whose fields all read is decoded;
+  /// nothing otherwise. A record is then decoded by reading the run and
+  /// that field alone.
+  std::optional<Field> sole_field_after(std::size_t first) const;
 
   /// The 0-based column of the first of the first `count` items when those
   /// are read from `count` consecutive columns, one column each; nothing

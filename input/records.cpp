@@ -76,6 +76,10 @@ std::uint64_t top_bits(std::uint64_t bytes) {
   return ((bytes >> 7) & 0x0101010101010101u) * 0x0102040810204080u >> 56;
 }
 
+/// The low bit of each byte of `bytes`, which holds 0 or 1, gathered as
+/// top_bits gathers the top bits.
+std::uint64_t low_bits(std::uint64_t bytes) { return bytes * 0x0102040810204080u >> 56; }
+
 /// The captures of the record in hand, from its codes in cap.
 Captures find_captures(const Conversion& conv) {
   static_assert(std::endian::native == std::endian::little, "flag bytes are read as words");
@@ -148,22 +152,33 @@ Captures scan_code_words(std::span<const char, kLineWidth> line, std::size_t fro
 }
 
 /// The columns that scan_code_columns takes in one sweep.
-constexpr int kSweep = 64;
+constexpr std::size_t kSweep = 64;
+
+/// Of the columns of a sweep, those of the codes (all ones) and those past
+/// them (zero).
+using SweepMask = std::array<std::uint8_t, kSweep>;
+
+SweepMask sweep_mask(int codes) {
+  static_assert(kMaxPeriods <= kSweep, "the codes fit one sweep");
+  SweepMask mask{};
+  std::fill_n(mask.begin(), std::clamp(codes, 0, static_cast<int>(kSweep)), 0xFF);
+  return mask;
+}
 
 /// scan_code_columns for codes whose sweep of kSweep columns lies on the
-/// line: one flag byte per column, in a loop of a fixed count without
+/// line: one flag byte per column, the columns of the codes picked out by a
+/// mask made once per stage, in a loop of a fixed count without
 /// branches that the compiler turns into vector instructions of byte lanes;
 /// only the flags of the captures are then gathered into bits, eight at a
 /// time.
-Captures sweep_code_columns(const char* columns, int codes, bool& readable) {
-  static_assert(kMaxPeriods <= kSweep && kSweep < 128, "the codes fit one sweep of signed bytes");
+[[gnu::always_inline]] inline Captures sweep_code_columns(const char* columns, const SweepMask& codes,
+                                                         bool& readable) {
   std::array<std::uint8_t, kSweep> caught;
   std::uint8_t unreadable = 0;
   std::uint8_t two = 0;
-  const auto count = static_cast<std::int8_t>(codes);
-  for (std::int8_t k = 0; k < kSweep; ++k) {
+  for (std::size_t k = 0; k < kSweep; ++k) {
     const auto c = static_cast<std::uint8_t>(columns[k]);
-    const auto ours = static_cast<std::uint8_t>(-static_cast<int>(k < count));
+    const std::uint8_t ours = codes[k];
     const auto digit = static_cast<std::uint8_t>(c - '0');
     const auto is_digit = static_cast<std::uint8_t>(-static_cast<int>(digit <= 9));
     const auto is_blank = static_cast<std::uint8_t>(-static_cast<int>(c == ' '));
@@ -171,13 +186,13 @@ Captures sweep_code_columns(const char* columns, int codes, bool& readable) {
     const auto not_zero = static_cast<std::uint8_t>(-static_cast<int>(c != '0'));
     unreadable |= static_cast<std::uint8_t>(ours & ~(is_digit | is_blank));
     two |= static_cast<std::uint8_t>(ours & is_two);
-    caught[k] = static_cast<std::uint8_t>(ours & is_digit & not_zero & 0x80);
+    caught[k] = static_cast<std::uint8_t>(ours & is_digit & not_zero & 1);
   }
   Captures found;
   for (std::size_t k = 0; k < caught.size() / 8; ++k) {
     std::uint64_t eight = 0;
     std::memcpy(&eight, caught.data() + 8 * k, 8);
-    found.caught |= top_bits(eight) << (8 * k);
+    found.caught |= low_bits(eight) << (8 * k);
   }
   found.twos = two;
   readable = unreadable == 0;
@@ -186,9 +201,10 @@ Captures sweep_code_columns(const char* columns, int codes, bool& readable) {
 
 /// The captures among the `codes` one-column fields of `line` from 0-based
 /// column `from` on, whether one holds a 2, and whether each can be read.
+/// `mask` is sweep_mask(codes).
 Captures scan_code_columns(std::span<const char, kLineWidth> line, std::size_t from, int codes,
-                           bool& readable) {
-  if (from + kSweep <= kLineWidth) return sweep_code_columns(line.data() + from, codes, readable);
+                           const SweepMask& mask, bool& readable) {
+  if (from + kSweep <= kLineWidth) return sweep_code_columns(line.data() + from, mask, readable);
   return scan_code_words(line, from, codes, readable);
 }
 
@@ -202,32 +218,78 @@ class RecordDecoder {
  public:
   RecordDecoder(Conversion& conv, std::span<std::int32_t> due, int codes)
       : conv_(conv), due_(due), codes_(codes), layout_(view(conv.layout), due.size()) {
-    if (layout_.plan() != nullptr) code_columns_ = layout_.plan()->one_column_items(due.size() - 1);
+    if (layout_.plan() != nullptr) {
+      code_columns_ = layout_.plan()->one_column_items(due.size() - 1);
+      if (code_columns_) frequency_ = layout_.plan()->sole_field_after(due.size() - 1);
+    }
+    if (frequency_ && *code_columns_ + kSweep <= kLineWidth && frequency_->offset + 8 <= kLineWidth) {
+      direct_width_ = std::max(*code_columns_ + kSweep, frequency_->offset + 8);
+    }
   }
   RecordDecoder(const RecordDecoder&) = delete;
   RecordDecoder& operator=(const RecordDecoder&) = delete;
 
   ~RecordDecoder() {
     if (!code_columns_ || !tallied_) return;
-    layout_.decode(last_tallied_, due_);
+    if (codes_kept_) {
+      read_one_column_fields(last_codes_.data(), due_.first(static_cast<std::size_t>(codes_)));
+    } else {
+      layout_.decode(last_tallied_, due_);
+    }
     std::copy_n(due_.begin(), codes_, conv_.capture.begin() + 1);
+  }
+
+  /// Decodes the record in `line`, the `length` columns from `line` on, when
+  /// all it takes is the sweep of its codes and the one word of its
+  /// frequency, both lying within those columns, and they read; the record
+  /// is then about to be tallied. False otherwise, with nothing done: the
+  /// record is to be decoded from the current line.
+  bool decode_in_place(const char* line, std::size_t length) {
+    if (length < direct_width_) return false;
+    bool readable = false;
+    const Captures found = sweep_code_columns(line + *code_columns_, sweep_, readable);
+    if (!readable) return false;
+    std::uint64_t word = 0;
+    std::memcpy(&word, line + frequency_->offset, 8);
+    const auto value = read_plain_word(word, frequency_->width, frequency_->blank);
+    if (!value) return false;
+    due_[static_cast<std::size_t>(codes_)] = *value;
+    captures_ = found;
+    // The codes are kept, so that cap can be set from them when the stage ends.
+    std::memcpy(last_codes_.data(), line + *code_columns_, kSweep);
+    codes_kept_ = true;
+    tallied_ = true;
+    return true;
   }
 
   /// Decodes the line in hand into `due`; the codes may be left out there.
   Decode decode() {
     if (!code_columns_) return layout_.decode(conv_.line, due_);
     bool readable = false;
-    captures_ = scan_code_columns(conv_.line, *code_columns_, codes_, readable);
+    captures_ = scan_code_columns(conv_.line, *code_columns_, codes_, sweep_, readable);
     if (!readable) return Decode::error;
+    if (frequency_) {
+      // The frequency alone follows the codes: one word of the line, unless
+      // it holds a sign or blanks between digits.
+      const auto value = read_plain_word(line_word(conv_.line, frequency_->offset), frequency_->width, frequency_->blank);
+      if (value) {
+        due_[static_cast<std::size_t>(codes_)] = *value;
+        return Decode::decoded;
+      }
+    }
     return layout_.plan()->decode_from(conv_.line, due_, static_cast<std::size_t>(codes_));
   }
 
   const RecordLayout& layout() const { return layout_; }
 
+  /// The captures of the record that decode_in_place has just read.
+  const Captures& captured() const { return captures_; }
+
   /// The captures of the record just decoded, which is about to be tallied.
   const Captures& captures() {
     if (code_columns_) {
       last_tallied_ = conv_.line;
+      codes_kept_ = false;
       tallied_ = true;
     } else {
       std::copy_n(due_.begin(), codes_, conv_.capture.begin() + 1);
@@ -242,8 +304,15 @@ class RecordDecoder {
   int codes_;
   RecordLayout layout_;
   std::optional<std::size_t> code_columns_;
+  std::optional<FieldPlan::Field> frequency_;
+  SweepMask sweep_ = sweep_mask(codes_);
   Captures captures_;
+  // The columns a line must hold for decode_in_place; none holds them all
+  // when the records cannot be read in place.
+  std::size_t direct_width_ = std::numeric_limits<std::size_t>::max();
   Line last_tallied_{};
+  std::array<char, kSweep> last_codes_{};
+  bool codes_kept_ = false;  // the last record tallied is in last_codes_, not last_tallied_
   bool tallied_ = false;
 };
 
@@ -282,7 +351,7 @@ void walk(Conversion& conv, std::uint64_t caught, bool lost, bool marked, std::i
 
 /// Adds the record in hand (its `captures`, the frequency) to nu and r.
 /// `ceiling` is at least every count in nu and r, and is kept so.
-void tally(Conversion& conv, const Captures& captures, bool marked, std::int64_t& ceiling) {
+[[gnu::always_inline]] inline void tally(Conversion& conv, const Captures& captures, bool marked, std::int64_t& ceiling) {
   std::int32_t f = conv.frequency;
   bool lost = false;
   if (f == 0) f = 1;
@@ -359,24 +428,53 @@ RecordStageEnd read_records(Conversion& conv, LineReader& in, bool record_in_han
 
   std::int64_t ceiling = largest_count(conv);
   conv.records_read = 1;
+  // The line in hand: where the reader left it, or the current line. A
+  // record that the decoder reads in place is never copied into the current
+  // line; any other is, and so is the line in hand whenever the stage ends.
+  const char* line = conv.line.data();
+  std::size_t length = kLineWidth;
+  bool in_current_line = true;
+  auto hold_line = [&] {
+    if (in_current_line) return;
+    std::memcpy(conv.line.data(), line, kLineWidth);
+    if (length < kLineWidth) std::fill(conv.line.begin() + static_cast<std::ptrdiff_t>(length), conv.line.end(), ' ');
+    in_current_line = true;
+  };
   for (;;) {
-    const bool marked = holds_marked_flag(conv);
-    switch (decoder.decode()) {
-      case Decode::error:
-        write_format_error(conv, out);
-        return RecordStageEnd::format_error;
-      case Decode::end:
-        warn(out, err, end_outcome_warning(conv, decoder.layout()));
-        return RecordStageEnd::tallied;
-      case Decode::decoded:
-        break;
+    if (!in_current_line && decoder.decode_in_place(line, length)) {
+      const std::int32_t c = conv.marked_column;
+      const bool marked = c >= 1 && c <= kLineWidth && static_cast<std::size_t>(c) <= length && line[c - 1] == 'M';
+      conv.frequency = items[codes];
+      tally(conv, decoder.captured(), marked, ceiling);
+    } else {
+      hold_line();
+      const bool marked = holds_marked_flag(conv);
+      switch (decoder.decode()) {
+        case Decode::error:
+          write_format_error(conv, out);
+          return RecordStageEnd::format_error;
+        case Decode::end:
+          warn(out, err, end_outcome_warning(conv, decoder.layout()));
+          return RecordStageEnd::tallied;
+        case Decode::decoded:
+          break;
+      }
+      conv.frequency = items[codes];
+      tally(conv, decoder.captures(), marked, ceiling);
     }
-    conv.frequency = items[codes];
-    tally(conv, decoder.captures(), marked, ceiling);
 
-    if (!in.read(conv.line)) return RecordStageEnd::tallied;
+    // A refill of the reader's block can take the line in hand with it.
+    if (in.may_refill()) hold_line();
+    const char* next = nullptr;
+    if (!in.read_view(next, length)) {
+      hold_line();
+      return RecordStageEnd::tallied;
+    }
+    line = next;
+    in_current_line = false;
     conv.line_number = in.line_number();
     if (conv.records_read == kMaxRecords) {
+      hold_line();
       conv.records_read = kMaxRecords + 1;
       warn(out, err, "input line " + std::to_string(conv.line_number) + ": more than " + std::to_string(kMaxRecords) +
                     " capture records; this record and those after it were not tallied");

@@ -172,6 +172,53 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"NegativePeriodsReadsFrequencyOnly", -2, "(I4)", "   7", 0, {}}),
     [](const testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
 
+/// A record of the layout (T3,5I1,T65,I5) with its marked flag in column
+/// 72, followed by `tail`: long enough to be read where the reader holds it.
+std::string long_record(const std::string& codes, const std::string& frequency, char flag,
+                        const std::string& tail = "") {
+  std::string line = "  " + codes;
+  line.resize(64, ' ');
+  line += frequency;
+  line.resize(71, ' ');
+  return line + flag + tail;
+}
+
+TEST(RecordStage, LongRecordsLeaveTheCurrentLineAndCodesAsShortOnesDo) {
+  const std::string first = long_record("11000", "    2", ' ');
+  const std::string marked = long_record("01100", "   -3", 'M', std::string(60, '9'));
+  const std::string last = long_record("001 2", " 4", ' ');
+  const std::string short_one = "  10000";
+  const std::string bad = long_record("1x000", "    1", ' ');
+  struct Case {
+    std::string lines;
+    RecordStageEnd end;
+    std::string current;  // the current line at the stage's end, unpadded
+    std::vector<std::int32_t> codes;
+  };
+  const Case cases[] = {
+      {first + "\n" + marked + "\r\n" + last + "\n", RecordStageEnd::tallied, last, {0, 0, 1, 0, 2}},
+      {first + "\n" + last + "\r" + marked, RecordStageEnd::tallied, marked.substr(0, 120), {0, 1, 1, 0, 0}},
+      {first + "\n" + marked + "\n" + short_one + "\n", RecordStageEnd::tallied, short_one, {1, 0, 0, 0, 0}},
+      {first + "\n" + marked + "\n" + bad + "\n" + last + "\n", RecordStageEnd::format_error, bad,
+       {0, 1, 1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    RecordRun run(5, "(T3,5I1,T65,I5)", c.lines, 72);
+    EXPECT_EQ(run.end, c.end) << c.lines;
+    std::string current = c.current;
+    current.resize(kLineWidth, ' ');
+    EXPECT_EQ(std::string(run.conv->line.data(), kLineWidth), current) << c.lines;
+    if (c.end == RecordStageEnd::tallied) {
+      EXPECT_EQ(std::vector<std::int32_t>(run.conv->capture.begin() + 1, run.conv->capture.begin() + 6), c.codes)
+          << c.lines;
+    }
+  }
+  // Every leg of the first two records, the marked one a loss.
+  RecordRun run(5, "(T3,5I1,T65,I5)", first + "\n" + marked + "\n", 72);
+  expect_tallies(*run.conv, {{'n', 1, 0, 0, 2}, {'r', 0, 1, 2, 2}, {'n', 2, 1, 0, 2 + 3},
+                             {'r', 1, 2, 3, 3}, {'n', 3, 1, 1, 3}});
+}
+
 TEST(RecordStage, LowerCaseMCountsOnlyInTheUpperCasedFirstRecord) {
   auto conv = std::make_unique<Conversion>();
   std::istringstream in("PRED=10\nPERIODS=5\nFORMAT (5I1,I4)\n10000   1m\n10000   1m\n");

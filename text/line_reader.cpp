@@ -10,12 +10,6 @@ namespace obrantis {
 
 namespace {
 
-/// Index of the first `c` in block[from, end), or `end` when there is none.
-std::size_t find_in(const char* block, std::size_t from, std::size_t end, char c) {
-  const void* hit = std::memchr(block + from, c, end - from);
-  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - block) : end;
-}
-
 /// The first `length` bytes of `from` into `to`, then blanks up to N bytes.
 /// Reads N bytes of `from` whatever `length` is: a copy of a fixed size
 /// takes a few vector instructions, with no call.
@@ -75,23 +69,6 @@ std::string_view LineReader::peek(std::size_t count) {
   // start of a stream it holds the few bytes asked for.
   if (pos_ == end_) fill();
   return {block_.data() + pos_, std::min(count, end_ - pos_)};
-}
-
-void LineReader::end_line() {
-  const char terminator = block_[pos_++];
-  if (terminator == '\r') {
-    if (pos_ < end_) {
-      if (block_[pos_] == '\n') ++pos_;
-    } else {
-      pending_cr_ = true;
-    }
-  }
-}
-
-inline std::size_t LineReader::next_terminator() {
-  if (next_lf_ == kStale || next_lf_ < pos_) next_lf_ = find_in(block_.data(), pos_, end_, '\n');
-  if (next_cr_ == kStale || next_cr_ < pos_) next_cr_ = find_in(block_.data(), pos_, end_, '\r');
-  return std::min(next_lf_, next_cr_);
 }
 
 bool LineReader::fill() {

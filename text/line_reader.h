@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <istream>
 #include <span>
 #include <string>
@@ -25,6 +26,35 @@ class LineReader {
   /// failure.
   bool read(std::span<char> field);
 
+  /// Reads the next line as read() does, but leaves it where it lies: `data`
+  /// points at its first column and `length` is the number of its columns,
+  /// terminator excluded (at most kRecordWidth when the line had to be
+  /// gathered, and then padded with blanks to exactly kRecordWidth). The
+  /// kRecordWidth bytes from `data` on can always be read, but only the
+  /// first `length` are the line's. The view holds until the next read.
+  /// Returns false at end of input.
+  bool read_view(const char*& data, std::size_t& length) {
+    if (!pending_cr_ && pos_ < end_) {
+      const std::size_t stop = next_terminator();
+      if (stop < end_) {
+        data = block_.data() + pos_;
+        length = stop - pos_;
+        pos_ = stop;
+        end_line();
+        ++line_number_;
+        return true;
+      }
+    }
+    if (!read(gathered_)) return false;
+    data = gathered_.data();
+    length = gathered_.size();
+    return true;
+  }
+
+  /// Whether the next read may refill the block, which ends the view that
+  /// the last read_view gave even when there is no line left to read.
+  bool may_refill() const { return end_ - pos_ <= 1; }
+
   /// The first bytes of the stream, at most `count` of them (fewer only when
   /// the stream ends sooner), without taking them. Called before the first
   /// read, with a small `count`.
@@ -42,9 +72,33 @@ class LineReader {
   static constexpr std::size_t kRecordWidth = 120;
 
  private:
-  bool fill();                    // refills the block; false at end of input
-  std::size_t next_terminator();  // index of the next CR or LF, or end_
-  void end_line();                // steps over the terminator at pos_
+  bool fill();  // refills the block; false at end of input
+
+  /// Index of the next CR or LF, or end_.
+  std::size_t next_terminator() {
+    if (next_lf_ == kStale || next_lf_ < pos_) next_lf_ = find_in(pos_, '\n');
+    if (next_cr_ == kStale || next_cr_ < pos_) next_cr_ = find_in(pos_, '\r');
+    return next_lf_ < next_cr_ ? next_lf_ : next_cr_;
+  }
+
+  /// Index of the first `c` in the block from `from` on, or end_.
+  std::size_t find_in(std::size_t from, char c) const {
+    const void* hit = std::memchr(block_.data() + from, c, end_ - from);
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - block_.data()) : end_;
+  }
+
+  /// Steps over the terminator at pos_.
+  void end_line() {
+    const char terminator = block_[pos_++];
+    if (terminator == '\r') {
+      if (pos_ < end_) {
+        if (block_[pos_] == '\n') ++pos_;
+      } else {
+        pending_cr_ = true;
+      }
+    }
+  }
+
   static constexpr std::size_t kStale = static_cast<std::size_t>(-1);
 
   std::istream& in_;
@@ -63,6 +117,8 @@ class LineReader {
   std::size_t next_cr_ = kStale;
   bool at_end_ = false;
   bool pending_cr_ = false;  // last line ended in CR at the end of a block
+  // A line that read_view could not leave in the block, gathered here.
+  std::array<char, kRecordWidth> gathered_;
   long line_number_ = 0;
 };
 

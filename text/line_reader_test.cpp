@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -33,6 +34,23 @@ std::vector<std::string> read_lines(const std::string& input, std::size_t width)
 
 using Lines = std::vector<std::string>;
 
+/// Every line of `input` as read_view gives it, its first 120 columns
+/// padded with blanks as a record field holds them.
+Lines read_views(const std::string& input) {
+  std::istringstream in(input);
+  LineReader reader(in, "standard input");
+  Lines lines;
+  const char* data = nullptr;
+  std::size_t length = 0;
+  while (reader.read_view(data, length)) {
+    std::string line(data, std::min(length, LineReader::kRecordWidth));
+    line.resize(LineReader::kRecordWidth, ' ');
+    lines.push_back(line);
+    EXPECT_EQ(reader.line_number(), static_cast<long>(lines.size()));
+  }
+  return lines;
+}
+
 struct TerminatorCase {
   std::string input;
   Lines lines;  // whole, as they stand in the input
@@ -56,6 +74,7 @@ void check_terminators(const std::vector<TerminatorCase>& cases) {
       EXPECT_EQ(read_lines(cases[i].input, width), fitted(cases[i].lines, width))
           << "case " << i << ", width " << width;
     }
+    EXPECT_EQ(read_views(cases[i].input), fitted(cases[i].lines, LineReader::kRecordWidth)) << "case " << i;
   }
 }
 
@@ -97,6 +116,7 @@ TEST(LineReader, LongLineKeepsFirstColumnsAndNextReadReturnsNextLine) {
   for (int i = 0; i < 130; ++i) line += static_cast<char>('A' + i % 26);
   EXPECT_EQ(read_lines(line + "\nnext\n", 120),
             (Lines{line.substr(0, 120), "next" + std::string(116, ' ')}));
+  EXPECT_EQ(read_views(line + "\nnext\n"), read_lines(line + "\nnext\n", 120));
 }
 
 TEST(LineReader, LongLineEndedByLoneCrLosesNoLine) {
@@ -119,6 +139,7 @@ TEST(LineReader, ManyLinesAcrossBlocksKeepTheirCountAndContent) {
   std::string input;
   const char* const terminators[] = {"\r\n", "\n", "\r"};
   for (int i = 1; i <= 32'005; ++i) input += std::to_string(i) + terminators[i % 3];
+  EXPECT_EQ(read_views(input), read_lines(input, LineReader::kRecordWidth));
   for (const std::size_t width : {std::size_t{6}, LineReader::kRecordWidth}) {
     const Lines lines = read_lines(input, width);
     ASSERT_EQ(lines.size(), 32'005u);
