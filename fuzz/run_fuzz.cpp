@@ -66,6 +66,8 @@ bool ends_header(const Line& line) {
 
 void check_records_read(const Conversion& conv, std::string_view input, const std::string& out,
                         const std::string& err) {
+  // A UTF-8 byte-order mark at the very start is no part of the first line.
+  if (input.starts_with("\xEF\xBB\xBF")) input.remove_prefix(3);
   const auto lines = split_lines(input);
   // Echo lines are 76 characters, so input text inside them never starts a line.
   std::size_t echoes = 0;
