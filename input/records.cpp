@@ -63,95 +63,41 @@ struct Captures {
   std::uint64_t twos = 0;
 };
 
-/// The mask of the first `periods` (0 to 64) bits.
-std::uint64_t first_bits(int periods) {
-  return periods >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << std::max(periods, 0)) - 1;
-}
+/// One flag byte (0 or 1) per period or column.
+using Flags = std::array<std::uint8_t, 64>;
 
-/// The top bit of each byte of `bytes` gathered into eight bits, byte j to
-/// bit j. The multiplication moves bit 7 + 8j, shifted down to bit 8j, onto
-/// bit 56 + j; every other pair of a byte and a term of the multiplier lands
-/// on a bit of its own outside the top byte, so nothing carries into it.
-std::uint64_t top_bits(std::uint64_t bytes) {
-  return ((bytes >> 7) & 0x0101010101010101u) * 0x0102040810204080u >> 56;
+/// The flags gathered into one bit each, flag k to bit k. Eight flags at a
+/// time: the multiplication moves byte j of a word (0 or 1) onto bit 56 + j;
+/// every other pair of a byte and a term of the multiplier lands on a bit of
+/// its own outside the top byte, so nothing carries into it.
+std::uint64_t gather(const Flags& flags) {
+  static_assert(std::endian::native == std::endian::little, "flag bytes are read as words");
+  std::uint64_t bits = 0;
+  for (std::size_t k = 0; k < flags.size() / 8; ++k) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, flags.data() + 8 * k, 8);
+    bits |= (eight * 0x0102040810204080u >> 56) << (8 * k);
+  }
+  return bits;
 }
-
-/// The low bit of each byte of `bytes`, which holds 0 or 1, gathered as
-/// top_bits gathers the top bits.
-std::uint64_t low_bits(std::uint64_t bytes) { return bytes * 0x0102040810204080u >> 56; }
 
 /// The captures of the record in hand, from its codes in cap.
 Captures find_captures(const Conversion& conv) {
-  static_assert(std::endian::native == std::endian::little, "flag bytes are read as words");
   // One flag byte per period, in a loop without branches that the compiler
   // turns into vector instructions: the codes are as random as the animals.
   // It runs over all periods, a count the compiler can plan for, so there is
   // no loop tail; what lies past NYRS is masked off below.
-  std::array<std::uint8_t, 64> caught{};
-  std::array<std::uint8_t, 64> twos{};
+  Flags caught{};
+  Flags twos{};
   for (int i = 1; i <= kMaxPeriods; ++i) {
-    caught[i - 1] = conv.cap(i) > 0 ? 0x80 : 0;
-    twos[i - 1] = conv.cap(i) == 2 ? 0x80 : 0;
+    caught[i - 1] = conv.cap(i) > 0 ? 1 : 0;
+    twos[i - 1] = conv.cap(i) == 2 ? 1 : 0;
   }
-  Captures found;
-  for (std::size_t k = 0; k < caught.size() / 8; ++k) {
-    std::uint64_t eight = 0;
-    std::memcpy(&eight, caught.data() + 8 * k, 8);
-    found.caught |= top_bits(eight) << (8 * k);
-    std::memcpy(&eight, twos.data() + 8 * k, 8);
-    found.twos |= top_bits(eight) << (8 * k);
-  }
-  const std::uint64_t periods = first_bits(conv.nyrs);
-  return {found.caught & periods, found.twos & periods};
+  const std::uint64_t periods = (std::uint64_t{1} << std::max(conv.nyrs, 0)) - 1;
+  return {gather(caught) & periods, gather(twos) & periods};
 }
 
-/// Reads the `codes` columns of `line` from 0-based column `from` on as
-/// one-column fields: the captures among them (digits 1 to 9), whether one
-/// holds a 2, and whether each can be read at all (a digit or a blank).
-/// Eight columns are taken as one word at a time, with no branch on their
-/// contents; the last word of the line is read whole and shifted down, so
-/// nothing past the line is read.
-Captures scan_code_words(std::span<const char, kLineWidth> line, std::size_t from, int codes,
-                         bool& readable) {
-  constexpr std::uint64_t kBytes = 0x0101010101010101u;
-  constexpr std::uint64_t kLow = 0x7F * kBytes;
-  constexpr std::uint64_t kTop = 0x80 * kBytes;
-  Captures found;
-  std::uint64_t unreadable = 0;
-  std::uint64_t two = 0;
-  for (int k = 0; 8 * k < codes; ++k) {
-    const std::size_t at = from + 8 * static_cast<std::size_t>(k);
-    std::uint64_t word = 0;
-    if (at + 8 <= kLineWidth) {
-      std::memcpy(&word, line.data() + at, 8);
-    } else {
-      std::memcpy(&word, line.data() + (kLineWidth - 8), 8);
-      word >>= 8 * (at - (kLineWidth - 8));
-    }
-    // The top bits of the bytes of the codes in this word.
-    const int left = codes - 8 * k;
-    const std::uint64_t ours = left >= 8 ? kTop : kTop & ((std::uint64_t{1} << (8 * left)) - 1);
-    // Each byte's low seven bits plus a constant below 0x80 stays in its
-    // byte, and its top bit tells whether they reached the constant's
-    // complement: a comparison of every byte at once. A byte with its own
-    // top bit set is neither a digit nor a blank.
-    const std::uint64_t low = word & kLow;
-    const std::uint64_t below_0 = ~(low + (0x80 - '0') * kBytes);
-    const std::uint64_t past_9 = low + (0x80 - '9' - 1) * kBytes;
-    const std::uint64_t not_blank = (low ^ (' ' * kBytes)) + kLow;
-    const std::uint64_t not_two = (low ^ ('2' * kBytes)) + kLow;
-    unreadable |= ((word | ((below_0 | past_9) & not_blank)) & ours);
-    two |= ~not_two & ours;
-    // In a record that can be read, a column from '1' up is a capture.
-    found.caught |= top_bits(low + (0x80 - '1') * kBytes) << (8 * k);
-  }
-  readable = unreadable == 0;
-  found.caught &= first_bits(codes);
-  found.twos = two;
-  return found;
-}
-
-/// The columns that scan_code_columns takes in one sweep.
+/// The columns that sweep_code_columns takes at once: every code of a record.
 constexpr std::size_t kSweep = 64;
 
 /// Of the columns of a sweep, those of the codes (all ones) and those past
@@ -165,15 +111,17 @@ SweepMask sweep_mask(int codes) {
   return mask;
 }
 
-/// scan_code_columns for codes whose sweep of kSweep columns lies on the
-/// line: one flag byte per column, the columns of the codes picked out by a
-/// mask made once per stage, in a loop of a fixed count without
-/// branches that the compiler turns into vector instructions of byte lanes;
-/// only the flags of the captures are then gathered into bits, eight at a
-/// time.
+/// The captures among the code columns of a record, `columns` being the
+/// kSweep columns from the first code on: one flag byte per column, the
+/// columns of the codes picked out by a mask made once per stage, in a loop
+/// of a fixed count without branches that the compiler turns into vector
+/// instructions of byte lanes; only the flags of the captures are then
+/// gathered into bits, eight at a time. Whether one holds a 2, and whether
+/// each can be read at all (a digit or a blank), come from the same sweep.
 [[gnu::always_inline]] inline Captures sweep_code_columns(const char* columns, const SweepMask& codes,
                                                          bool& readable) {
-  std::array<std::uint8_t, kSweep> caught;
+  static_assert(kSweep == std::tuple_size_v<Flags>, "one flag a column");
+  Flags caught;
   std::uint8_t unreadable = 0;
   std::uint8_t two = 0;
   for (std::size_t k = 0; k < kSweep; ++k) {
@@ -189,31 +137,18 @@ SweepMask sweep_mask(int codes) {
     caught[k] = static_cast<std::uint8_t>(ours & is_digit & not_zero & 1);
   }
   Captures found;
-  for (std::size_t k = 0; k < caught.size() / 8; ++k) {
-    std::uint64_t eight = 0;
-    std::memcpy(&eight, caught.data() + 8 * k, 8);
-    found.caught |= low_bits(eight) << (8 * k);
-  }
+  found.caught = gather(caught);
   found.twos = two;
   readable = unreadable == 0;
   return found;
 }
 
-/// The captures among the `codes` one-column fields of `line` from 0-based
-/// column `from` on, whether one holds a 2, and whether each can be read.
-/// `mask` is sweep_mask(codes).
-Captures scan_code_columns(std::span<const char, kLineWidth> line, std::size_t from, int codes,
-                           const SweepMask& mask, bool& readable) {
-  if (from + kSweep <= kLineWidth) return sweep_code_columns(line.data() + from, mask, readable);
-  return scan_code_words(line, from, codes, readable);
-}
-
 /// Decodes the records of a stage with its layout, compiled for their
 /// number of items. Where the layout reads the codes from single columns,
 /// those columns are looked at in the line itself: checked and searched for
-/// captures eight at a time, never converted into cap one by one. So that
-/// cap still holds the codes of the last record tallied when the stage
-/// ends, that record's line is kept and decoded once more then.
+/// captures in one sweep, never converted into cap one by one. So that cap
+/// still holds the codes of the last record tallied when the stage ends,
+/// that record's code columns are kept and read into cap then.
 class RecordDecoder {
  public:
   RecordDecoder(Conversion& conv, std::span<std::int32_t> due, int codes)
@@ -231,11 +166,7 @@ class RecordDecoder {
 
   ~RecordDecoder() {
     if (!code_columns_ || !tallied_) return;
-    if (codes_kept_) {
-      read_one_column_fields(last_codes_.data(), due_.first(static_cast<std::size_t>(codes_)));
-    } else {
-      layout_.decode(last_tallied_, due_);
-    }
+    read_one_column_fields(last_codes_.data(), due_.first(static_cast<std::size_t>(codes_)));
     std::copy_n(due_.begin(), codes_, conv_.capture.begin() + 1);
   }
 
@@ -257,7 +188,6 @@ class RecordDecoder {
     captures_ = found;
     // The codes are kept, so that cap can be set from them when the stage ends.
     std::memcpy(last_codes_.data(), line + *code_columns_, kSweep);
-    codes_kept_ = true;
     tallied_ = true;
     return true;
   }
@@ -265,18 +195,14 @@ class RecordDecoder {
   /// Decodes the line in hand into `due`; the codes may be left out there.
   Decode decode() {
     if (!code_columns_) return layout_.decode(conv_.line, due_);
+    // The sweep reads kSweep columns; where they would run past the line,
+    // it reads a copy padded with blanks, past the codes, where it looks at
+    // nothing.
+    const char* columns = conv_.line.data() + *code_columns_;
+    if (*code_columns_ + kSweep > kLineWidth) columns = copy_code_columns(padded_).data();
     bool readable = false;
-    captures_ = scan_code_columns(conv_.line, *code_columns_, codes_, sweep_, readable);
+    captures_ = sweep_code_columns(columns, sweep_, readable);
     if (!readable) return Decode::error;
-    if (frequency_) {
-      // The frequency alone follows the codes: one word of the line, unless
-      // it holds a sign or blanks between digits.
-      const auto value = read_plain_word(line_word(conv_.line, frequency_->offset), frequency_->width, frequency_->blank);
-      if (value) {
-        due_[static_cast<std::size_t>(codes_)] = *value;
-        return Decode::decoded;
-      }
-    }
     return layout_.plan()->decode_from(conv_.line, due_, static_cast<std::size_t>(codes_));
   }
 
@@ -288,8 +214,7 @@ class RecordDecoder {
   /// The captures of the record just decoded, which is about to be tallied.
   const Captures& captures() {
     if (code_columns_) {
-      last_tallied_ = conv_.line;
-      codes_kept_ = false;
+      copy_code_columns(last_codes_);
       tallied_ = true;
     } else {
       std::copy_n(due_.begin(), codes_, conv_.capture.begin() + 1);
@@ -299,6 +224,18 @@ class RecordDecoder {
   }
 
  private:
+  using CodeColumns = std::array<char, kSweep>;
+
+  /// The kSweep columns of the current line from the first code on into
+  /// `to`, blanks past the line's end.
+  CodeColumns& copy_code_columns(CodeColumns& to) const {
+    const std::size_t from = std::min(*code_columns_, std::size_t{kLineWidth});
+    const std::size_t on_line = std::min(kSweep, kLineWidth - from);
+    std::memcpy(to.data(), conv_.line.data() + from, on_line);
+    std::fill(to.begin() + static_cast<std::ptrdiff_t>(on_line), to.end(), ' ');
+    return to;
+  }
+
   Conversion& conv_;
   std::span<std::int32_t> due_;
   int codes_;
@@ -310,9 +247,8 @@ class RecordDecoder {
   // The columns a line must hold for decode_in_place; none holds them all
   // when the records cannot be read in place.
   std::size_t direct_width_ = std::numeric_limits<std::size_t>::max();
-  Line last_tallied_{};
-  std::array<char, kSweep> last_codes_{};
-  bool codes_kept_ = false;  // the last record tallied is in last_codes_, not last_tallied_
+  CodeColumns last_codes_{};  // of the last record tallied
+  CodeColumns padded_{};      // the sweep's columns where they would run past the line
   bool tallied_ = false;
 };
 
@@ -434,10 +370,10 @@ RecordStageEnd read_records(Conversion& conv, LineReader& in, bool record_in_han
   const char* line = conv.line.data();
   std::size_t length = kLineWidth;
   bool in_current_line = true;
+  static_assert(LineReader::kRecordWidth == kLineWidth, "a record line is the current line");
   auto hold_line = [&] {
     if (in_current_line) return;
-    std::memcpy(conv.line.data(), line, kLineWidth);
-    if (length < kLineWidth) std::fill(conv.line.begin() + static_cast<std::ptrdiff_t>(length), conv.line.end(), ' ');
+    copy_record_line(conv.line.data(), line, length);
     in_current_line = true;
   };
   for (;;) {

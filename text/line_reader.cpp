@@ -8,19 +8,6 @@
 
 namespace obrantis {
 
-namespace {
-
-/// The first `length` bytes of `from` into `to`, then blanks up to N bytes.
-/// Reads N bytes of `from` whatever `length` is: a copy of a fixed size
-/// takes a few vector instructions, with no call.
-template <std::size_t N>
-void copy_padded(char* to, const char* from, std::size_t length) {
-  std::memcpy(to, from, N);
-  if (length < N) std::memset(to + length, ' ', N - length);
-}
-
-}  // namespace
-
 LineReader::LineReader(std::istream& in, std::string source)
     : in_(in), source_(std::move(source)) {}
 
@@ -39,7 +26,7 @@ bool LineReader::read(std::span<char> field) {
     // turns into a few vector instructions.
     const std::size_t stop = next_terminator();
     if (stop < end_) {
-      copy_padded<kRecordWidth>(field.data(), block_.data() + pos_, stop - pos_);
+      copy_record_line(field.data(), block_.data() + pos_, stop - pos_);
       pos_ = stop;
       end_line();
       ++line_number_;

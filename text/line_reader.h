@@ -11,6 +11,12 @@
 
 namespace obrantis {
 
+/// Copies a line of `length` columns at `from` into the kRecordWidth columns
+/// at `to`: its first columns, then blanks past its end. Reads kRecordWidth
+/// bytes of `from` whatever `length` is (a line reader's view allows it): a
+/// copy of a fixed size takes a few vector instructions, with no call.
+inline void copy_record_line(char* to, const char* from, std::size_t length);
+
 /// Reads lines from a stream in large blocks. A line ends at LF, CRLF or a
 /// lone CR; a last line without a terminator is still a line. Only the first
 /// columns of a line are ever held, so a line may be of any length.
@@ -121,5 +127,11 @@ class LineReader {
   std::array<char, kRecordWidth> gathered_;
   long line_number_ = 0;
 };
+
+inline void copy_record_line(char* to, const char* from, std::size_t length) {
+  constexpr std::size_t kWidth = LineReader::kRecordWidth;
+  std::memcpy(to, from, kWidth);
+  if (length < kWidth) std::memset(to + length, ' ', kWidth - length);
+}
 
 }  // namespace obrantis
