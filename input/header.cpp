@@ -59,7 +59,7 @@ void read_marked_column(Conversion& conv) {
 /// have meant: the message says so.
 [[noreturn]] void fail_periods(const Conversion& conv, const std::string& message) {
   std::string text = "the PERIODS directive " + message;
-  if (!starts_with(conv.line, "PERI") || view(conv.line).substr(0, 7) != "PERIODS") {
+  if (!view(conv.line).starts_with("PERIODS")) {
     text += " (any header line holding the word PERIODS is read as the PERIODS directive)";
   }
   fail_at_line(conv.line_number, text);
