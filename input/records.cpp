@@ -12,6 +12,7 @@
 #include <string>
 
 #include "driver/failure.h"
+#include "input/code_columns.h"
 #include "input/layout_report.h"
 #include "input/record_layout.h"
 #include "text/list_directed.h"
@@ -40,19 +41,24 @@ std::string state_name(int s) { return s == 1 ? "marked" : "unmarked"; }
 
 /// Adds f to nu(i, s, l). When `checked`, a count that would pass kMaxCount is
 /// a runtime failure naming the line in hand; the unchecked form is for
-/// records that the caller knows cannot take any count that far.
+/// records that the caller knows cannot take any count that far. Periods are
+/// unsigned here: they index the tables straight, with no widening.
 template <bool checked>
-void add_release(Conversion& conv, int i, int s, int l, std::int32_t f) {
-  std::int32_t& cell = conv.nu(i, s, l);
-  if (checked && cell > kMaxCount - f) [[unlikely]] fail_release(conv.line_number, f, i, s, l);
+void add_release(Conversion& conv, std::size_t i, std::size_t s, std::size_t l, std::int32_t f) {
+  std::int32_t& cell = conv.nu_[i][s][l];
+  if (checked && cell > kMaxCount - f) [[unlikely]] {
+    fail_release(conv.line_number, f, static_cast<int>(i), static_cast<int>(s), static_cast<int>(l));
+  }
   cell += f;
 }
 
 /// Adds f to r(s, i, j), checked as add_release is.
 template <bool checked>
-void add_recapture(Conversion& conv, int s, int i, int j, std::int32_t f) {
-  std::int32_t& cell = conv.r(s, i, j);
-  if (checked && cell > kMaxCount - f) [[unlikely]] fail_recapture(conv.line_number, f, s, i, j);
+void add_recapture(Conversion& conv, std::size_t s, std::size_t i, std::size_t j, std::int32_t f) {
+  std::int32_t& cell = conv.r_[s][i][j];
+  if (checked && cell > kMaxCount - f) [[unlikely]] {
+    fail_recapture(conv.line_number, f, static_cast<int>(s), static_cast<int>(i), static_cast<int>(j));
+  }
   cell += f;
 }
 
@@ -98,49 +104,23 @@ Captures find_captures(const Conversion& conv) {
 }
 
 /// The columns that sweep_code_columns takes at once: every code of a record.
-constexpr std::size_t kSweep = 64;
+constexpr std::size_t kSweep = kCodeColumns;
+static_assert(kMaxPeriods <= kSweep, "the codes fit one sweep");
 
-/// Of the columns of a sweep, those of the codes (all ones) and those past
-/// them (zero).
-using SweepMask = std::array<std::uint8_t, kSweep>;
-
-SweepMask sweep_mask(int codes) {
-  static_assert(kMaxPeriods <= kSweep, "the codes fit one sweep");
-  SweepMask mask{};
-  std::fill_n(mask.begin(), std::clamp(codes, 0, static_cast<int>(kSweep)), 0xFF);
-  return mask;
+/// Of the columns of a sweep, those of the codes, bit k for column k.
+std::uint64_t sweep_mask(int codes) {
+  const int n = std::clamp(codes, 0, static_cast<int>(kSweep));
+  return n == static_cast<int>(kSweep) ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
 }
 
 /// The captures among the code columns of a record, `columns` being the
-/// kSweep columns from the first code on: one flag byte per column, the
-/// columns of the codes picked out by a mask made once per stage, in a loop
-/// of a fixed count without branches that the compiler turns into vector
-/// instructions of byte lanes; only the flags of the captures are then
-/// gathered into bits, eight at a time. Whether one holds a 2, and whether
-/// each can be read at all (a digit or a blank), come from the same sweep.
-[[gnu::always_inline]] inline Captures sweep_code_columns(const char* columns, const SweepMask& codes,
-                                                         bool& readable) {
-  static_assert(kSweep == std::tuple_size_v<Flags>, "one flag a column");
-  Flags caught;
-  std::uint8_t unreadable = 0;
-  std::uint8_t two = 0;
-  for (std::size_t k = 0; k < kSweep; ++k) {
-    const auto c = static_cast<std::uint8_t>(columns[k]);
-    const std::uint8_t ours = codes[k];
-    const auto digit = static_cast<std::uint8_t>(c - '0');
-    const auto is_digit = static_cast<std::uint8_t>(-static_cast<int>(digit <= 9));
-    const auto is_blank = static_cast<std::uint8_t>(-static_cast<int>(c == ' '));
-    const auto is_two = static_cast<std::uint8_t>(-static_cast<int>(c == '2'));
-    const auto not_zero = static_cast<std::uint8_t>(-static_cast<int>(c != '0'));
-    unreadable |= static_cast<std::uint8_t>(ours & ~(is_digit | is_blank));
-    two |= static_cast<std::uint8_t>(ours & is_two);
-    caught[k] = static_cast<std::uint8_t>(ours & is_digit & not_zero & 1);
-  }
-  Captures found;
-  found.caught = gather(caught);
-  found.twos = two;
-  readable = unreadable == 0;
-  return found;
+/// kSweep columns from the first code on, and whether each code can be read
+/// at all (a digit or a blank): all from one look at the columns, of which
+/// those of the codes are then picked out.
+[[gnu::always_inline]] inline Captures sweep_code_columns(const char* columns, std::uint64_t codes, bool& readable) {
+  const CodeColumnBits bits = classify_code_columns(columns);
+  readable = (bits.readable & codes) == codes;
+  return {bits.caught & codes, bits.twos & codes};
 }
 
 /// Decodes the records of a stage with its layout, compiled for their
@@ -242,7 +222,7 @@ class RecordDecoder {
   RecordLayout layout_;
   std::optional<std::size_t> code_columns_;
   std::optional<FieldPlan::Field> frequency_;
-  SweepMask sweep_ = sweep_mask(codes_);
+  std::uint64_t sweep_ = sweep_mask(codes_);
   Captures captures_;
   // The columns a line must hold for decode_in_place; none holds them all
   // when the records cannot be read in place.
@@ -253,8 +233,8 @@ class RecordDecoder {
 };
 
 /// The period of the earliest capture left in `caught`, which it then drops.
-int take_first(std::uint64_t& caught) {
-  const int period = std::countr_zero(caught) + 1;
+std::size_t take_first(std::uint64_t& caught) {
+  const std::size_t period = static_cast<unsigned>(std::countr_zero(caught)) + 1u;
   caught &= caught - 1;
   return period;
 }
@@ -266,14 +246,14 @@ int take_first(std::uint64_t& caught) {
 /// starting state nor the lost column; the additions keep their order.
 template <bool checked>
 void walk(Conversion& conv, std::uint64_t caught, bool lost, bool marked, std::int32_t f) {
-  const int start = marked ? 1 : 0;
-  int previous = take_first(caught);
+  const std::size_t start = marked ? 1 : 0;
+  std::size_t previous = take_first(caught);
   if (caught == 0) {
     add_release<checked>(conv, previous, start, lost ? 1 : 0, f);
     return;
   }
   add_release<checked>(conv, previous, start, 0, f);
-  int i = take_first(caught);
+  std::size_t i = take_first(caught);
   add_recapture<checked>(conv, start, previous, i, f);
   previous = i;
   while (caught != 0) {

@@ -60,7 +60,7 @@ std::string_view LineReader::peek(std::size_t count) {
 
 bool LineReader::fill() {
   pos_ = end_ = 0;
-  next_lf_ = next_cr_ = kStale;
+  window_ = kStale;
   if (at_end_) return false;
   errno = 0;
   in_.read(block_.data(), static_cast<std::streamsize>(kBlockSize));

@@ -2,14 +2,49 @@
 // Fixed-length line input: one line of a stream into a character field.
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <istream>
 #include <span>
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace obrantis {
+
+/// Of the 64 bytes from `bytes` on, those that are CR or LF, bit k for byte
+/// k; one byte at a time, for any machine. terminator_bits must give exactly
+/// this, which a test checks.
+inline std::uint64_t terminator_bits_bytewise(const char* bytes) {
+  std::uint64_t bits = 0;
+  for (std::size_t k = 0; k < 64; ++k) {
+    if (bytes[k] == '\n' || bytes[k] == '\r') bits |= std::uint64_t{1} << k;
+  }
+  return bits;
+}
+
+/// terminator_bits_bytewise, sixteen bytes at a time where the machine has
+/// 16-byte vectors (every x86-64 has).
+inline std::uint64_t terminator_bits(const char* bytes) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  std::uint64_t bits = 0;
+  for (std::size_t k = 0; k < 64; k += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
+    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(b, cr));
+    bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << k;
+  }
+  return bits;
+#else
+  return terminator_bits_bytewise(bytes);
+#endif
+}
 
 /// Copies a line of `length` columns at `from` into the kRecordWidth columns
 /// at `to`: its first columns, then blanks past its end. Reads kRecordWidth
@@ -80,17 +115,26 @@ class LineReader {
  private:
   bool fill();  // refills the block; false at end of input
 
-  /// Index of the next CR or LF, or end_.
+  /// Index of the next CR or LF from pos_ on, or end_. The terminators of
+  /// the block are looked for 64 bytes at a time, as a window of bits kept
+  /// between lines, so each byte is looked at once.
   std::size_t next_terminator() {
-    if (next_lf_ == kStale || next_lf_ < pos_) next_lf_ = find_in(pos_, '\n');
-    if (next_cr_ == kStale || next_cr_ < pos_) next_cr_ = find_in(pos_, '\r');
-    return next_lf_ < next_cr_ ? next_lf_ : next_cr_;
+    if (window_ == kStale || pos_ - window_ >= kWindow) load_window(pos_ & ~(kWindow - 1));
+    std::uint64_t ahead = window_bits_ & (~std::uint64_t{0} << (pos_ - window_));
+    while (ahead == 0) {
+      if (window_ + kWindow >= end_) return end_;
+      load_window(window_ + kWindow);
+      ahead = window_bits_;
+    }
+    return window_ + static_cast<unsigned>(std::countr_zero(ahead));
   }
 
-  /// Index of the first `c` in the block from `from` on, or end_.
-  std::size_t find_in(std::size_t from, char c) const {
-    const void* hit = std::memchr(block_.data() + from, c, end_ - from);
-    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - block_.data()) : end_;
+  /// Takes the window of the kWindow bytes from `at` (a multiple of
+  /// kWindow, below end_); bytes past end_ are no terminators.
+  void load_window(std::size_t at) {
+    window_ = at;
+    window_bits_ = terminator_bits(block_.data() + at);
+    if (end_ - at < kWindow) window_bits_ &= (std::uint64_t{1} << (end_ - at)) - 1;
   }
 
   /// Steps over the terminator at pos_.
@@ -105,22 +149,25 @@ class LineReader {
     }
   }
 
+  static constexpr std::size_t kWindow = 64;
   static constexpr std::size_t kStale = static_cast<std::size_t>(-1);
 
   std::istream& in_;
   std::string source_;
   // Past the block's bytes, room for a whole record line: a line that ends
   // in the block is copied as a fixed number of bytes, of which those past
-  // its end are then replaced by blanks. Left uninitialised: bytes past the
-  // block's end are only ever copied and then overwritten, and filling 64
-  // KiB up front would cost more than the reading of a small file.
+  // its end are then replaced by blanks; and for a whole window of bits.
+  // Left uninitialised: bytes past the block's end are only ever copied and
+  // then overwritten, or masked off, and filling 64 KiB up front would cost
+  // more than the reading of a small file.
+  static_assert(kWindow <= kRecordWidth, "a window from below the block's end stays within it");
   std::array<char, kBlockSize + kRecordWidth> block_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
-  // Where the next LF and CR of the block stand (end_ when there is none);
-  // kept between lines so each byte is searched once per terminator kind.
-  std::size_t next_lf_ = kStale;
-  std::size_t next_cr_ = kStale;
+  // The window of terminator bits: where it starts in the block (kStale
+  // before it is first needed in a block) and its bits.
+  std::size_t window_ = kStale;
+  std::uint64_t window_bits_ = 0;
   bool at_end_ = false;
   bool pending_cr_ = false;  // last line ended in CR at the end of a block
   // A line that read_view could not leave in the block, gathered here.

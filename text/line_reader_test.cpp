@@ -151,6 +151,33 @@ TEST(LineReader, ManyLinesAcrossBlocksKeepTheirCountAndContent) {
   }
 }
 
+// Lines of every length up to past two windows of terminator bits, so that
+// terminators fall on every byte of a window and lines span several.
+TEST(LineReader, LinesOfEveryLengthEndWhereTheirTerminatorsStand) {
+  std::string input;
+  Lines expected;
+  const char* const terminators[] = {"\n", "\r\n", "\r"};
+  for (std::size_t length = 0; length <= 140; ++length) {
+    std::string line(length, static_cast<char>('a' + length % 26));
+    input += line + terminators[length % 3];
+    line.resize(LineReader::kRecordWidth, ' ');
+    expected.push_back(line);
+  }
+  EXPECT_EQ(read_views(input), expected);
+  EXPECT_EQ(read_lines(input, LineReader::kRecordWidth), expected);
+}
+
+TEST(LineReader, VectorTerminatorSearchAgreesWithTheBytewiseOne) {
+  std::string bytes(64, 'x');
+  for (int byte = 0; byte < 256; ++byte) {
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+      bytes.assign(64, k % 2 == 0 ? '\n' : ' ');
+      bytes[k] = static_cast<char>(byte);
+      ASSERT_EQ(terminator_bits(bytes.data()), terminator_bits_bytewise(bytes.data())) << byte << " at " << k;
+    }
+  }
+}
+
 TEST(LineReader, EndOfInputKeepsFieldAndCount) {
   std::istringstream in("only\n");
   LineReader reader(in, "standard input");
