@@ -21,13 +21,33 @@
 namespace obrantis {
 namespace {
 
+/// Room for the text of the work file and then of the model script (for
+/// sixty periods some 25 and 70 KB), taken at once rather than by doubling:
+/// the pages of the room that the text does not reach are never touched.
+/// The script's text is written over the tables' text once the tables are
+/// in their file, so the run touches no more memory than the script needs.
+std::ostringstream text_room() {
+  std::string room;
+  room.reserve(std::size_t{1} << 18);
+  return std::ostringstream(std::move(room));
+}
+
+/// Empties `text` and gives it back, with the room it had.
+std::ostringstream& emptied(std::ostringstream& text) {
+  std::string room = std::move(text).str();
+  room.clear();
+  text.str(std::move(room));
+  return text;
+}
+
 /// The model script, opened (created when absent) at its step. Its text is
-/// gathered in memory and goes to the file in one write when it is complete,
-/// over the file's older content (KeptFile::replace). A run that fails
-/// before then still leaves the lines gathered so far in the file.
+/// gathered in memory (`text`, empty at first) and goes to the file in one
+/// write when it is complete, over the file's older content
+/// (KeptFile::replace). A run that fails before then still leaves the lines
+/// gathered so far in the file.
 class ModelScript {
  public:
-  explicit ModelScript(const std::filesystem::path& path) : text_(reserved()) {
+  ModelScript(const std::filesystem::path& path, std::ostringstream& text) : text_(text) {
     if (const int error = file_.open(path)) fail_io("create or open", kModelScriptName, error);
   }
   ModelScript(const ModelScript&) = delete;
@@ -45,17 +65,8 @@ class ModelScript {
   }
 
  private:
-  /// Room for the script of sixty periods, taken at once rather than by
-  /// doubling: the pages of the room that the text does not reach are never
-  /// touched, so memory grows only by the text itself.
-  static std::string reserved() {
-    std::string room;
-    room.reserve(std::size_t{1} << 18);
-    return room;
-  }
-
   platform::KeptFile file_;
-  std::ostringstream text_;
+  std::ostringstream& text_;
   bool written_ = false;
 };
 
@@ -84,12 +95,9 @@ int convert(Conversion& conv, std::istream& in, std::ostream& out, std::ostream&
   // that cannot be written leaves both files as they were.
   flush_checked(out, "standard output");
 
-  {
-    // Freed once written, so that the model script's text can reuse its memory.
-    std::ostringstream tables;
-    write_cohorts(conv, tables);
-    if (const int error = work.replace(tables.view())) fail_io("write", kWorkFileName, error);
-  }
+  std::ostringstream text = text_room();
+  write_cohorts(conv, text);
+  if (const int error = work.replace(text.view())) fail_io("write", kWorkFileName, error);
   if (const int error = work.close()) fail_io("write", kWorkFileName, error);
 
   errno = 0;
@@ -98,9 +106,12 @@ int convert(Conversion& conv, std::istream& in, std::ostream& out, std::ostream&
     const int error = errno;  // before anything else can change it
     fail_io("re-open", kWorkFileName, error);
   }
-  ModelScript script(script_path);
+  ModelScript script(script_path, emptied(text));
   write_preamble(conv, script.text());
-  copy_cohorts(conv, cohorts, script.text());
+  // The work file is read through the input's reader, whose block of memory
+  // the input no longer needs.
+  input.restart(cohorts, kWorkFileName);
+  copy_cohorts(conv, input, script.text());
   cohorts.close();
   write_labels(conv, script.text());
   write_model_catalogue(conv, script.text());

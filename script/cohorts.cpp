@@ -4,7 +4,6 @@
 #include <array>
 #include <span>
 
-#include "driver/run.h"
 #include "script/dblank.h"
 #include "text/format_texts.h"
 #include "text/line_reader.h"
@@ -61,9 +60,8 @@ void write_cohorts(const Conversion& conv, std::ostream& work) {
   write_format(work, formats::kLine, {" "});
 }
 
-void copy_cohorts(Conversion& conv, std::istream& work, std::ostream& script) {
-  LineReader reader(work, kWorkFileName);
-  while (reader.read(conv.buffer)) dblank(conv.buffer, script);
+void copy_cohorts(Conversion& conv, LineReader& work, std::ostream& script) {
+  while (work.read(conv.buffer)) dblank(conv.buffer, script);
 }
 
 }  // namespace obrantis

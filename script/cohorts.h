@@ -1,10 +1,10 @@
 #pragma once
 // The cohort tables: written to the work file, then copied into the model script.
 
-#include <istream>
 #include <ostream>
 
 #include "driver/conversion.h"
+#include "text/line_reader.h"
 
 namespace obrantis {
 
@@ -12,8 +12,8 @@ namespace obrantis {
 /// blank line to the work file.
 void write_cohorts(const Conversion& conv, std::ostream& work);
 
-/// Copies the work file into the model script, each line through dblank,
-/// using the line buffer.
-void copy_cohorts(Conversion& conv, std::istream& work, std::ostream& script);
+/// Copies the work file, read through `work`, into the model script, each
+/// line through dblank, using the line buffer.
+void copy_cohorts(Conversion& conv, LineReader& work, std::ostream& script);
 
 }  // namespace obrantis

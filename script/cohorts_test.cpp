@@ -25,8 +25,9 @@ Written cohorts_of(Conversion& conv) {
   std::ostringstream work;
   write_cohorts(conv, work);
   std::istringstream reread(work.str());
+  LineReader reader(reread, "obrantis.tmp");
   std::ostringstream script;
-  copy_cohorts(conv, reread, script);
+  copy_cohorts(conv, reader, script);
   return {work.str(), script.str()};
 }
 

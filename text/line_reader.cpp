@@ -9,7 +9,17 @@
 namespace obrantis {
 
 LineReader::LineReader(std::istream& in, std::string source)
-    : in_(in), source_(std::move(source)) {}
+    : in_(&in), source_(std::move(source)) {}
+
+void LineReader::restart(std::istream& in, std::string source) {
+  in_ = &in;
+  source_ = std::move(source);
+  pos_ = end_ = 0;
+  window_ = kStale;
+  at_end_ = false;
+  pending_cr_ = false;
+  line_number_ = 0;
+}
 
 bool LineReader::read(std::span<char> field) {
   if (pending_cr_) {
@@ -63,12 +73,12 @@ bool LineReader::fill() {
   window_ = kStale;
   if (at_end_) return false;
   errno = 0;
-  in_.read(block_.data(), static_cast<std::streamsize>(kBlockSize));
-  if (in_.bad()) {
+  in_->read(block_.data(), static_cast<std::streamsize>(kBlockSize));
+  if (in_->bad()) {
     const int error = errno;  // before anything else can change it
     fail_io("read", source_, error);
   }
-  end_ = static_cast<std::size_t>(in_.gcount());
+  end_ = static_cast<std::size_t>(in_->gcount());
   // A short block means the stream is exhausted: it is not asked again.
   if (end_ < kBlockSize) at_end_ = true;
   return end_ > 0;

@@ -60,6 +60,12 @@ class LineReader {
   /// `source` names the stream in diagnostics ("standard input", a file name).
   LineReader(std::istream& in, std::string source);
 
+  /// Goes on with another stream, from its first line (line number 0
+  /// again), as a new reader would; whatever was left unread of the last
+  /// stream is dropped. A run reads its work file back through the reader
+  /// of its input, so the two share one block of memory.
+  void restart(std::istream& in, std::string source);
+
   /// Reads the next line into `field`: its first field.size() characters,
   /// padded with blanks; the rest of a longer line is skipped up to and
   /// including that line's own terminator. Returns false at end of input,
@@ -152,7 +158,7 @@ class LineReader {
   static constexpr std::size_t kWindow = 64;
   static constexpr std::size_t kStale = static_cast<std::size_t>(-1);
 
-  std::istream& in_;
+  std::istream* in_;
   std::string source_;
   // Past the block's bytes, room for a whole record line: a line that ends
   // in the block is copied as a fixed number of bytes, of which those past
