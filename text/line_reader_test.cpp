@@ -178,6 +178,23 @@ TEST(LineReader, VectorTerminatorSearchAgreesWithTheBytewiseOne) {
   }
 }
 
+// The next stream starts afresh: nothing left of the last one, not even a
+// CR that ended its last line at a block's end, and line numbers from 1.
+TEST(LineReader, RestartReadsTheNextStreamFromItsFirstLine) {
+  std::istringstream first(std::string(kBlock - 1, 'x') + "\r" + "\nleft over\n");
+  std::istringstream second("\nsecond\n");
+  LineReader reader(first, "first");
+  std::string field(4, '#');
+  ASSERT_TRUE(reader.read(field));
+  reader.restart(second, "second");
+  EXPECT_TRUE(reader.read(field));
+  EXPECT_EQ(field, "    ");
+  EXPECT_EQ(reader.line_number(), 1);
+  EXPECT_TRUE(reader.read(field));
+  EXPECT_EQ(field, "seco");
+  EXPECT_FALSE(reader.read(field));
+}
+
 TEST(LineReader, EndOfInputKeepsFieldAndCount) {
   std::istringstream in("only\n");
   LineReader reader(in, "standard input");
