@@ -127,7 +127,7 @@ Decode FieldPlan::decode_from(std::span<const char, kLineWidth> line, std::span<
     // columns is taken from the line as one word.
     const std::string_view field(at, run->length);
     std::optional<std::int32_t> value;
-    if (field.size() - 1 < kMaxWordWidth) value = read_plain_word(line_word(line, run->offset), field.size(), run->blank);
+    if (field.size() - 1 < kMaxWordWidth) value = read_integer_word(line_word(line, run->offset), field.size(), run->blank);
     if (!value && field.size() <= kMaxPlainWidth) value = read_plain_field(field, run->blank);
     if (!value) value = read_integer_field(field, run->blank);
     if (!value) return Decode::error;

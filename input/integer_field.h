@@ -118,16 +118,19 @@ inline std::optional<std::int32_t> read_plain_field(std::string_view field, Blan
   return value;
 }
 
-/// The widest field that read_plain_word takes.
+/// The widest field that read_integer_word takes.
 inline constexpr std::size_t kMaxWordWidth = 8;
 
 /// Reads a field of `width` columns (1 to kMaxWordWidth) held in the low
 /// bytes of `word`, its first column in the lowest byte (the bytes above it
-/// may hold anything), as read_plain_field does: digits and blanks only, or
-/// nothing. Also nothing, leaving the decision to read_plain_field, when the
-/// blank mode NULL meets a blank between two digits. Every column is looked
-/// at in one pass over the word, with no branch on the characters.
-inline std::optional<std::int32_t> read_plain_word(std::uint64_t word, std::size_t width, BlankMode mode) {
+/// may hold anything), as read_integer_field does, when the field holds
+/// digits and blanks, with perhaps a minus sign right before the first digit
+/// and only blanks before the sign (a negative frequency marks a loss).
+/// Gives nothing, leaving the decision to the other readers, for any other
+/// field, and when the blank mode NULL meets a blank between two digits.
+/// Every column is looked at in one pass over the word, with no branch on
+/// the characters.
+inline std::optional<std::int32_t> read_integer_word(std::uint64_t word, std::size_t width, BlankMode mode) {
   static_assert(std::endian::native == std::endian::little, "a field's first column is the word's lowest byte");
   constexpr std::uint64_t kBytes = 0x0101010101010101u;
   constexpr std::uint64_t kLow = 0x7F * kBytes;
@@ -136,11 +139,20 @@ inline std::optional<std::int32_t> read_plain_word(std::uint64_t word, std::size
   // Each byte's low seven bits plus a constant below 0x80 stays in its
   // byte, and its top bit tells whether they reached the constant's
   // complement: a comparison of every byte at once. A byte with its own top
-  // bit set is neither a digit nor a blank.
+  // bit set is neither a digit nor a blank nor a sign.
   const std::uint64_t low = word & kLow;
   const std::uint64_t digits = (low + (0x80 - '0') * kBytes) & ~(low + (0x80 - '9' - 1) * kBytes) & ~word & ours;
   const std::uint64_t blanks = ~((low ^ (' ' * kBytes)) + kLow) & ~word & ours;
-  if ((digits | blanks) != ours) return std::nullopt;
+  const std::uint64_t minus = ~((low ^ ('-' * kBytes)) + kLow) & ~word & ours;
+  if ((digits | blanks | minus) != ours) return std::nullopt;
+  if (minus != 0) {
+    // One sign, a digit right after it and nothing but blanks before it;
+    // its byte then reads as a leading 0 digit.
+    if ((minus & (minus - 1)) != 0 || ((minus << 8) & digits) == 0 || (digits & (minus - 1)) != 0) {
+      return std::nullopt;
+    }
+    word &= ~((minus >> 7) * 0xFF);
+  }
   if (digits == 0) return 0;
   // The column whose digit is the value's last: the field's last column in
   // the blank mode ZERO, where a blank is a 0 digit; the last digit in the
@@ -161,7 +173,8 @@ inline std::optional<std::int32_t> read_plain_word(std::uint64_t word, std::size
   value = (((value & 0x000000FF000000FFu) * (100 + (std::uint64_t{1000000} << 32))) +
            (((value >> 16) & 0x000000FF000000FFu) * (1 + (std::uint64_t{10000} << 32)))) >>
           32;
-  return static_cast<std::int32_t>(value);
+  const auto magnitude = static_cast<std::int32_t>(value);
+  return minus != 0 ? -magnitude : magnitude;
 }
 
 }  // namespace obrantis

@@ -111,14 +111,15 @@ TEST(IntegerField, PlainReaderAgreesWithTheFieldReaderOrDefers) {
   }
 }
 
-TEST(IntegerField, WordReaderAgreesWithThePlainReaderOrDefers) {
-  // Every field of up to four columns over digits, blanks and their
-  // neighbours, and wider fields where blanks lead, trail and interleave;
-  // the bytes past the field hold digits, blanks or anything.
-  const std::string_view alphabet = " 019/:M";
+TEST(IntegerField, WordReaderAgreesWithTheFieldReaderOrDefers) {
+  // Every field of up to four columns over digits, blanks, the minus sign
+  // and their neighbours, and wider fields where blanks lead, trail and
+  // interleave; the bytes past the field hold digits, blanks or anything.
+  const std::string_view alphabet = " 019-/:M";
   std::vector<std::string> fields = {"99999999", "00000001", "12345678", " 1234567", "1234567 ", "  12  34",
                                      "1 2 3 4 ", "    7   ", "       9", "9       ", "       ", "-1234567",
-                                     " 98765", "98765 ", "  -5", "0 0 0"};
+                                     " 98765", "98765 ", "  -5", "0 0 0", "  -12 0", "-9999999", "      -1",
+                                     "- 1", "+12", " -1-", "--1", "1-"};
   for (std::size_t width = 1; width <= 4; ++width) {
     std::size_t combinations = 1;
     for (std::size_t k = 0; k < width; ++k) combinations *= alphabet.size();
@@ -130,23 +131,33 @@ TEST(IntegerField, WordReaderAgreesWithThePlainReaderOrDefers) {
       fields.push_back(field);
     }
   }
+  // What the word reader must read itself: blanks, perhaps a minus sign
+  // with a digit right after it, then digits and blanks.
+  const auto its_own = [](const std::string& field) {
+    std::size_t k = field.find_first_not_of(' ');
+    if (k == std::string::npos) return true;
+    if (field[k] == '-') {
+      if (k + 1 == field.size() || field[k + 1] < '0' || field[k + 1] > '9') return false;
+      ++k;
+    }
+    return field.find_first_not_of(" 0123456789", k) == std::string::npos;
+  };
   for (const auto& field : fields) {
     for (const std::string& beyond : {std::string("99999999"), std::string(8, ' '), std::string("\xff\x80-+M\t\0a", 8)}) {
       const std::string bytes = field + beyond;
       std::uint64_t word = 0;
       std::memcpy(&word, bytes.data(), 8);
       for (const BlankMode mode : {N, Z}) {
-        const auto value = read_plain_word(word, field.size(), mode);
+        const auto value = read_integer_word(word, field.size(), mode);
         if (value) {
-          EXPECT_EQ(value, read_plain_field(field, mode)) << '"' << field << '"';
+          EXPECT_EQ(value, read_integer_field(field, mode)) << '"' << field << '"';
         } else {
-          // Only a field the plain reader rejects, or blanks between digits
-          // in the mode NULL, are left to it.
-          const bool plain = field.find_first_not_of(" 0123456789") == std::string::npos;
-          const auto first = field.find_first_not_of(' ');
-          const auto last = field.find_last_not_of(' ');
+          // Only a field of another kind, or blanks between digits in the
+          // mode NULL, are left to the other readers.
+          const auto first = field.find_first_of("0123456789");
+          const auto last = field.find_last_of("0123456789");
           const bool inner_blank = first != std::string::npos && field.substr(first, last - first + 1).find(' ') != std::string::npos;
-          EXPECT_TRUE(!plain || (mode == N && inner_blank)) << '"' << field << '"';
+          EXPECT_TRUE(!its_own(field) || (mode == N && inner_blank)) << '"' << field << '"';
         }
       }
     }

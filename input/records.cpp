@@ -162,7 +162,7 @@ class RecordDecoder {
     if (!readable) return false;
     std::uint64_t word = 0;
     std::memcpy(&word, line + frequency_->offset, 8);
-    const auto value = read_plain_word(word, frequency_->width, frequency_->blank);
+    const auto value = read_integer_word(word, frequency_->width, frequency_->blank);
     if (!value) return false;
     due_[static_cast<std::size_t>(codes_)] = *value;
     captures_ = found;
