@@ -137,8 +137,12 @@ class RecordDecoder {
       code_columns_ = layout_.plan()->one_column_items(due.size() - 1);
       if (code_columns_) frequency_ = layout_.plan()->sole_field_after(due.size() - 1);
     }
+    // The sweep and the frequency's word read past the line's end, where the
+    // line reader's view allows it, but never past its record width; what
+    // they read there is never looked at, as the codes and the frequency
+    // must lie within the line.
     if (frequency_ && *code_columns_ + kSweep <= kLineWidth && frequency_->offset + 8 <= kLineWidth) {
-      direct_width_ = std::max(*code_columns_ + kSweep, frequency_->offset + 8);
+      direct_width_ = std::max(*code_columns_ + static_cast<std::size_t>(codes_), frequency_->offset + frequency_->width);
     }
   }
   RecordDecoder(const RecordDecoder&) = delete;
