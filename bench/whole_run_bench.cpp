@@ -76,7 +76,8 @@ constexpr Size kSizes[] = {{"small (35 records, 7 periods)", "small.txt", 35, 7}
                            {"largest (32000 records, 60 periods)", "largest.txt", 32000, 60}};
 
 /// Times both inputs in `dir`. Runs in a freshly executed process: a child
-/// inherits its parent's peak memory figure, so the parent must stay small.
+/// inherits its parent's peak memory figure, so the parent must stay small
+/// (it is also linked statically for that).
 int measure_all(const std::string& binary, const fs::path& dir, int runs) {
   std::printf("%-36s %9s %10s %10s %7s %10s %9s\n", "input", "bytes", "obrantis", "cat", "ratio",
               "peak KiB", "cat KiB");
