@@ -39,15 +39,22 @@ class KeptFile {
   /// Opens `path` for writing, creating it when absent. An existing file is
   /// not emptied.
   int open(const std::filesystem::path& path);
-  /// Writes `text` from the file's start, so that the file (where it is a
-  /// regular file) then holds `text` and nothing of its older content; on a
-  /// failed write, what was written stays written.
-  int replace(std::string_view text);
+  /// Goes back to the file's start: the writes that follow go over its
+  /// older content, which cut() then drops.
+  int rewind();
+  /// Writes `text` where the last write ended; on a failure, what was
+  /// written stays written.
+  int write(std::string_view text);
+  /// Cuts the file (where it is a regular file) after what was written
+  /// since rewind(), so that it holds nothing of its older content.
+  int cut();
   /// Closes the file; a write the system deferred may fail here.
   int close();
 
  private:
   int descriptor_ = -1;
+  bool regular_ = false;  // a regular file, which can be cut
+  long long written_ = 0;  // bytes written since rewind()
 };
 
 }  // namespace obrantis::platform

@@ -53,29 +53,34 @@ int KeptFile::open(const std::filesystem::path& path) {
   return descriptor_ == -1 ? errno : 0;
 }
 
-int KeptFile::replace(std::string_view text) {
+int KeptFile::rewind() {
   struct stat status {};
   if (::fstat(descriptor_, &status) != 0) return errno;
   // A regular file is written over from its start and then cut after the
   // text, never emptied first: ext4 forces a file that was emptied and then
   // written out to disk when it is closed, which takes longer than a whole
   // conversion. A device or a pipe takes the text as it comes.
-  const bool regular = S_ISREG(status.st_mode);
-  if (regular && ::lseek(descriptor_, 0, SEEK_SET) == -1) return errno;
-  off_t written = 0;
+  regular_ = S_ISREG(status.st_mode);
+  written_ = 0;
+  if (regular_ && ::lseek(descriptor_, 0, SEEK_SET) == -1) return errno;
+  return 0;
+}
+
+int KeptFile::write(std::string_view text) {
   while (!text.empty()) {
     const ssize_t chunk = ::write(descriptor_, text.data(), text.size());
     if (chunk < 0) {
       if (errno == EINTR) continue;
-      // What was written stays written, and nothing of the older text after it.
-      const int error = errno;
-      if (regular) static_cast<void>(::ftruncate(descriptor_, written));
-      return error;
+      return errno;
     }
-    written += chunk;
+    written_ += chunk;
     text.remove_prefix(static_cast<std::size_t>(chunk));
   }
-  if (regular && ::ftruncate(descriptor_, written) != 0) return errno;
+  return 0;
+}
+
+int KeptFile::cut() {
+  if (regular_ && ::ftruncate(descriptor_, static_cast<off_t>(written_)) != 0) return errno;
   return 0;
 }
 

@@ -38,20 +38,33 @@ int KeptFile::open(const std::filesystem::path& path) {
   return descriptor_ == -1 ? errno : 0;
 }
 
-int KeptFile::replace(std::string_view text) {
+int KeptFile::rewind() {
   struct _stat64 status {};
   if (_fstat64(descriptor_, &status) != 0) return errno;
-  // A device such as NUL cannot be emptied; it takes the text as it comes.
-  if ((status.st_mode & _S_IFMT) == _S_IFREG) {
+  // A regular file is emptied and written from its start; a device such as
+  // NUL cannot be emptied and takes the text as it comes.
+  regular_ = (status.st_mode & _S_IFMT) == _S_IFREG;
+  written_ = 0;
+  if (regular_) {
     if (const errno_t error = _chsize_s(descriptor_, 0)) return error;
     if (_lseeki64(descriptor_, 0, SEEK_SET) == -1) return errno;
   }
+  return 0;
+}
+
+int KeptFile::write(std::string_view text) {
   while (!text.empty()) {
     const unsigned chunk = text.size() > INT_MAX ? INT_MAX : static_cast<unsigned>(text.size());
     const int written = _write(descriptor_, text.data(), chunk);
     if (written < 0) return errno;
+    written_ += written;
     text.remove_prefix(static_cast<std::size_t>(written));
   }
+  return 0;
+}
+
+int KeptFile::cut() {
+  // Emptied by rewind(): nothing of the older content is left to drop.
   return 0;
 }
 

@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "driver/conversion.h"
 #include "driver/failure.h"
+#include "driver/file_text.h"
 #include "driver/platform.h"
 #include "input/header.h"
 #include "input/layout_report.h"
@@ -21,52 +21,34 @@
 namespace obrantis {
 namespace {
 
-/// Room for the text of the work file and then of the model script (for
-/// sixty periods some 25 and 70 KB), taken at once rather than by doubling:
-/// the pages of the room that the text does not reach are never touched.
-/// The script's text is written over the tables' text once the tables are
-/// in their file, so the run touches no more memory than the script needs.
-std::ostringstream text_room() {
-  std::string room;
-  room.reserve(std::size_t{1} << 18);
-  return std::ostringstream(std::move(room));
-}
-
-/// Empties `text` and gives it back, with the room it had.
-std::ostringstream& emptied(std::ostringstream& text) {
-  std::string room = std::move(text).str();
-  room.clear();
-  text.str(std::move(room));
-  return text;
-}
-
-/// The model script, opened (created when absent) at its step. Its text is
-/// gathered in memory (`text`, empty at first) and goes to the file in one
-/// write when it is complete, over the file's older content
-/// (KeptFile::replace). A run that fails before then still leaves the lines
-/// gathered so far in the file.
+/// The model script, opened (created when absent) at its step. Its text
+/// goes to the file through `text`, over the file's older content; a run
+/// that fails before the script is complete still leaves the lines written
+/// so far in the file, and nothing after them.
 class ModelScript {
  public:
-  ModelScript(const std::filesystem::path& path, std::ostringstream& text) : text_(text) {
+  ModelScript(const std::filesystem::path& path, FileText& text) : text_(text), stream_(&text) {
     if (const int error = file_.open(path)) fail_io("create or open", kModelScriptName, error);
+    text_.begin(file_);
   }
   ModelScript(const ModelScript&) = delete;
   ModelScript& operator=(const ModelScript&) = delete;
   ~ModelScript() {
-    if (!written_) static_cast<void>(file_.replace(text_.view()));
+    if (!written_) static_cast<void>(text_.finish());
   }
 
-  std::ostream& text() { return text_; }
+  std::ostream& text() { return stream_; }
 
   void close() {
     written_ = true;
-    if (const int error = file_.replace(text_.view())) fail_io("write", kModelScriptName, error);
+    if (const int error = text_.finish()) fail_io("write", kModelScriptName, error);
     if (const int error = file_.close()) fail_io("write", kModelScriptName, error);
   }
 
  private:
   platform::KeptFile file_;
-  std::ostringstream& text_;
+  FileText& text_;
+  std::ostream stream_;
   bool written_ = false;
 };
 
@@ -95,9 +77,14 @@ int convert(Conversion& conv, std::istream& in, std::ostream& out, std::ostream&
   // that cannot be written leaves both files as they were.
   flush_checked(out, "standard output");
 
-  std::ostringstream text = text_room();
-  write_cohorts(conv, text);
-  if (const int error = work.replace(text.view())) fail_io("write", kWorkFileName, error);
+  // Both files are written through one block of text in turn.
+  FileText text;
+  text.begin(work);
+  {
+    std::ostream tables(&text);
+    write_cohorts(conv, tables);
+  }
+  if (const int error = text.finish()) fail_io("write", kWorkFileName, error);
   if (const int error = work.close()) fail_io("write", kWorkFileName, error);
 
   errno = 0;
@@ -106,7 +93,7 @@ int convert(Conversion& conv, std::istream& in, std::ostream& out, std::ostream&
     const int error = errno;  // before anything else can change it
     fail_io("re-open", kWorkFileName, error);
   }
-  ModelScript script(script_path, emptied(text));
+  ModelScript script(script_path, text);
   write_preamble(conv, script.text());
   // The work file is read through the input's reader, whose block of memory
   // the input no longer needs.
