@@ -24,46 +24,45 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Measure {
-  double median_ms;
-  double min_ms;
-  long peak_kib;
+/// The wall times of one program's runs and the largest peak memory among them.
+struct Runs {
+  std::vector<double> ms;
+  long peak_kib = 0;
+
+  double median() {
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+  }
 };
 
-/// Runs `argv` in `dir` with `input` on standard input and standard output
-/// discarded, `runs` times.
-Measure measure(const std::vector<std::string>& args, const fs::path& input, const fs::path& dir, int runs) {
+/// Runs `args` once in `dir` with `input` on standard input and standard
+/// output discarded, adding its time and peak memory to `runs`.
+void run_once(const std::vector<std::string>& args, const fs::path& input, const fs::path& dir, Runs& runs) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  std::vector<double> times;
-  long peak = 0;
-  for (int n = 0; n < runs; ++n) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-      std::perror(argv[0]);
-      std::exit(1);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    const auto stop = std::chrono::steady_clock::now();
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      std::fprintf(stderr, "%s exited with status %d\n", argv[0], WEXITSTATUS(status));
-      std::exit(1);
-    }
-    times.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
-    peak = std::max(peak, usage.ru_maxrss);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    std::perror(argv[0]);
+    std::exit(1);
   }
-  std::sort(times.begin(), times.end());
-  return {times[times.size() / 2], times.front(), peak};
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  const auto stop = std::chrono::steady_clock::now();
+  posix_spawn_file_actions_destroy(&actions);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s exited with status %d\n", argv[0], WEXITSTATUS(status));
+    std::exit(1);
+  }
+  runs.ms.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
+  runs.peak_kib = std::max(runs.peak_kib, usage.ru_maxrss);
 }
 
 struct Size {
@@ -83,16 +82,25 @@ int measure_all(const std::string& binary, const fs::path& dir, int runs) {
               "peak KiB", "cat KiB");
   for (const Size& size : kSizes) {
     const fs::path input = dir / size.file;
-    const Measure cat = measure({"/bin/cat"}, input, dir, runs);
-    const Measure conv = measure({binary}, input, dir, runs);
+    // The two programs take turns, so that both meet the same load on a
+    // machine whose speed drifts.
+    Runs cat;
+    Runs conv;
+    for (int n = 0; n < runs; ++n) {
+      run_once({"/bin/cat"}, input, dir, cat);
+      run_once({binary}, input, dir, conv);
+    }
+    const double conv_ms = conv.median();
+    const double cat_ms = cat.median();
     std::printf("%-36s %9ju %8.3fms %8.3fms %7.2f %10ld %9ld\n", size.name,
-                static_cast<std::uintmax_t>(fs::file_size(input)), conv.median_ms, cat.median_ms,
-                conv.median_ms / cat.median_ms, conv.peak_kib, cat.peak_kib);
+                static_cast<std::uintmax_t>(fs::file_size(input)), conv_ms, cat_ms, conv_ms / cat_ms, conv.peak_kib,
+                cat.peak_kib);
   }
-  std::printf("(median wall time of %d runs each, process start included; ratio = obrantis / cat)\n", runs);
+  std::printf("(median wall time of %d runs each, the two taking turns, process start included; ratio = obrantis / cat)\n", runs);
   // A child's peak memory figure starts from its parent's, so no figure above
   // can read below that of a program that does nothing.
-  const Measure floor = measure({"/bin/true"}, dir / kSizes[0].file, dir, 5);
+  Runs floor;
+  for (int n = 0; n < 5; ++n) run_once({"/bin/true"}, dir / kSizes[0].file, dir, floor);
   std::printf("(peak memory floor of this tool's children, /bin/true: %ld KiB)\n", floor.peak_kib);
   return 0;
 }
