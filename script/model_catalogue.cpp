@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <sstream>
+#include <string>
 #include <string_view>
 
 #include "script/dblank.h"
@@ -83,12 +85,24 @@ void write_rule(Conversion& conv, Rule rule, int first, int last, std::ostream& 
 
 void write_model_catalogue(Conversion& conv, std::ostream& script) {
   const int per_block = conv.nyrs - 1;
+  // The statements of a rule on a block are the same in every model that
+  // has that rule there: each such text is worked out once, when a model
+  // first asks for it, and written again as it stands.
+  std::array<std::array<std::string, 5>, 3> statements;
+  std::array<std::array<bool, 5>, 3> known{};
   for (const Model& model : kCatalogue) {
     write_list(script, {"PROC ESTIMATE NOVAR MAXFN=32000 NAME=", model.name, ";"});
     write_list(script, {"CONSTRAINTS;"});
-    for (int b = 0; b < 3; ++b) {
-      const int first = 1 + b * per_block;
-      write_rule(conv, model.rules[b], first, first + per_block - 1, script);
+    for (std::size_t b = 0; b < 3; ++b) {
+      const auto rule = static_cast<std::size_t>(model.rules[b]);
+      if (!known[b][rule]) {
+        const int first = 1 + static_cast<int>(b) * per_block;
+        std::ostringstream text;
+        write_rule(conv, model.rules[b], first, first + per_block - 1, text);
+        statements[b][rule] = std::move(text).str();
+        known[b][rule] = true;
+      }
+      script << statements[b][rule];
       if (model.separator[b]) write_list(script, {" "});
     }
   }
