@@ -135,7 +135,7 @@ inline std::optional<std::int32_t> read_integer_word(std::uint64_t word, std::si
   constexpr std::uint64_t kBytes = 0x0101010101010101u;
   constexpr std::uint64_t kLow = 0x7F * kBytes;
   constexpr std::uint64_t kTop = 0x80 * kBytes;
-  const std::uint64_t ours = width >= 8 ? kTop : kTop & ((std::uint64_t{1} << (8 * width)) - 1);
+  const std::uint64_t ours = kTop >> (8 * (kMaxWordWidth - width));  // the top bit of each of its bytes
   // Each byte's low seven bits plus a constant below 0x80 stays in its
   // byte, and its top bit tells whether they reached the constant's
   // complement: a comparison of every byte at once. A byte with its own top
