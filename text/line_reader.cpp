@@ -79,6 +79,8 @@ bool LineReader::fill() {
     fail_io("read", source_, error);
   }
   end_ = static_cast<std::size_t>(in_->gcount());
+  // A window of terminator bits may reach past the block's end.
+  std::memset(block_.data() + end_, 0, kWindow);
   // A short block means the stream is exhausted: it is not asked again.
   if (end_ < kBlockSize) at_end_ = true;
   return end_ > 0;

@@ -125,7 +125,8 @@ class LineReader {
   /// the block are looked for 64 bytes at a time, as a window of bits kept
   /// between lines, so each byte is looked at once.
   std::size_t next_terminator() {
-    if (window_ == kStale || pos_ - window_ >= kWindow) load_window(pos_ & ~(kWindow - 1));
+    // Also when the window is stale: pos_ - kStale wraps to a huge number.
+    if (pos_ - window_ >= kWindow) load_window(pos_ & ~(kWindow - 1));
     std::uint64_t ahead = window_bits_ & (~std::uint64_t{0} << (pos_ - window_));
     while (ahead == 0) {
       if (window_ + kWindow >= end_) return end_;
@@ -136,11 +137,11 @@ class LineReader {
   }
 
   /// Takes the window of the kWindow bytes from `at` (a multiple of
-  /// kWindow, below end_); bytes past end_ are no terminators.
+  /// kWindow, below end_); the bytes past end_ that it may take are zeros,
+  /// put there by fill(), so no terminators.
   void load_window(std::size_t at) {
     window_ = at;
     window_bits_ = terminator_bits(block_.data() + at);
-    if (end_ - at < kWindow) window_bits_ &= (std::uint64_t{1} << (end_ - at)) - 1;
   }
 
   /// Steps over the terminator at pos_.
@@ -156,16 +157,17 @@ class LineReader {
   }
 
   static constexpr std::size_t kWindow = 64;
-  static constexpr std::size_t kStale = static_cast<std::size_t>(-1);
+  // Past any position in the block: a window that holds none of them.
+  static constexpr std::size_t kStale = kBlockSize + kWindow;
 
   std::istream* in_;
   std::string source_;
   // Past the block's bytes, room for a whole record line: a line that ends
   // in the block is copied as a fixed number of bytes, of which those past
   // its end are then replaced by blanks; and for a whole window of bits.
-  // Left uninitialised: bytes past the block's end are only ever copied and
-  // then overwritten, or masked off, and filling 64 KiB up front would cost
-  // more than the reading of a small file.
+  // Left uninitialised, but for the window's bytes past the block's end:
+  // other bytes past it are only ever copied and then overwritten, and
+  // filling 64 KiB up front would cost more than the reading of a small file.
   static_assert(kWindow <= kRecordWidth, "a window from below the block's end stays within it");
   std::array<char, kBlockSize + kRecordWidth> block_;
   std::size_t pos_ = 0;
