@@ -453,6 +453,23 @@ TEST(RecordStage, CountsMayReachTheLimitAndNearItOnlyAFullCountFails) {
                              {'n', 3, 1, 0, 1000}});
 }
 
+// Far from the limit the additions go unchecked; near it every addition is
+// checked as it comes. Records on both sides of the change keep every leg.
+TEST(RecordStage, ReleasesBetweenCapturesCountOnBothSidesOfTheLimitCheck) {
+  RecordRun run(5, "(5I1,I11)", "11110          5\n00011 2147482000\n11110       1700\n11100          3\n");
+  EXPECT_EQ(run.conv->records_read, 4);
+  expect_tallies(*run.conv, {{'n', 1, 0, 0, 1708},
+                             {'n', 2, 1, 0, 1708},
+                             {'n', 3, 1, 0, 1708},
+                             {'n', 4, 1, 0, 1705},
+                             {'n', 4, 0, 0, 2147482000},
+                             {'n', 5, 1, 0, 2147482000},
+                             {'r', 0, 1, 2, 1708},
+                             {'r', 1, 2, 3, 1708},
+                             {'r', 1, 3, 4, 1705},
+                             {'r', 0, 4, 5, 2147482000}});
+}
+
 TEST(RecordStage, FailureNamesTheInputLineCountingTheHeader) {
   auto conv = std::make_unique<Conversion>();
   std::istringstream in("TITLE T\nFORMAT (3I1,I11)\nPERIODS=3\n100          1\n100-2147483648\n");
