@@ -29,11 +29,21 @@ std::string fields_named(std::int64_t count) {
   return number + (count == 1 ? " integer field" : " integer fields");
 }
 
+/// `text` in double quotes. Built by appending: a string put in front of
+/// another makes GCC 12 at -O3 warn of an overlap that cannot happen.
+std::string quoted(std::string_view text) {
+  std::string in_quotes;
+  in_quotes.reserve(text.size() + 2);
+  in_quotes += '"';
+  in_quotes += text;
+  in_quotes += '"';
+  return in_quotes;
+}
+
 /// The layout as the user wrote it, without the blanks that pad it.
 std::string quoted_layout(const Conversion& conv) {
   std::string_view text = view(conv.layout);
-  text = text.substr(0, text.find_last_not_of(' ') + 1);
-  return "\"" + std::string(text) + "\"";
+  return quoted(text.substr(0, text.find_last_not_of(' ') + 1));
 }
 
 std::string columns(std::int64_t first, std::int64_t last) {
@@ -57,7 +67,7 @@ std::string field_problem(std::string_view field, std::int64_t first_column, std
       }
       sign = true;
     } else if (c != ' ') {
-      std::string problem = "\"" + std::string(1, c) + "\" in column " + std::to_string(at) +
+      std::string problem = quoted(std::string_view(&c, 1)) + " in column " + std::to_string(at) +
                             " is not a digit; a field holds only digits, blanks and one leading sign";
       if (at == marked_column) {
         problem += " (this is the marked-flag column of PRED=" + std::to_string(marked_column) +
