@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <array>
 #include <string_view>
 
 #include "input/integer_field.h"
@@ -9,58 +8,15 @@ namespace obrantis {
 
 // The walk of RecordLayout::walk, with each field noted rather than read.
 FieldPlan::FieldPlan(const LayoutProgram& ops, std::size_t items) : items_(items) {
-  std::array<std::int32_t, kMaxGroupDepth> passes_left;
-  std::size_t depth = 0;
-  std::int64_t column = 1;
-  BlankMode blank = BlankMode::null;
-  std::size_t taken = 0;
-  for (std::size_t at = 0; at < ops.size();) {
-    const LayoutOp& op = ops[at];
-    switch (op.step) {
-      case LayoutStep::position:
-        column = op.map(column);
-        if (op.blank) blank = *op.blank;
-        ++at;
-        break;
-      case LayoutStep::next_record:
-        outcome_ = Decode::end;
-        return;
-      case LayoutStep::field: {
-        if (!op.integer) {
-          outcome_ = Decode::error;
-          return;
-        }
-        const std::size_t left = items_ - taken;
-        const std::size_t reads =
-            op.count < static_cast<std::int64_t>(left) ? static_cast<std::size_t>(op.count) : left;
-        for (std::size_t k = 0; k < reads; ++k) {
-          add_field(column, op.width, blank);
-          column = std::min(column + op.width, kColumnLimit);
-        }
-        taken += reads;
-        if (taken == items_) {
-          outcome_ = Decode::decoded;
-          return;
-        }
-        ++at;
-        break;
-      }
-      case LayoutStep::open:
-        passes_left[depth++] = static_cast<std::int32_t>(op.count - 1);
-        ++at;
-        break;
-      case LayoutStep::close:
-        if (passes_left[depth - 1] > 0) {
-          --passes_left[depth - 1];
-          at = op.open + 1;
-        } else {
-          --depth;
-          ++at;
-        }
-        break;
+  outcome_ = walk_format(ops, items, [this](const LayoutOp& op, std::int64_t column, BlankMode blank,
+                                            std::size_t, std::size_t count) {
+    if (!op.integer) return false;
+    for (std::size_t k = 0; k < count; ++k) {
+      add_field(column, op.width, blank);
+      column = std::min(column + op.width, kColumnLimit);
     }
-  }
-  outcome_ = Decode::end;
+    return true;
+  });
 }
 
 void FieldPlan::add_field(std::int64_t column, std::int64_t width, BlankMode blank) {
@@ -122,14 +78,12 @@ Decode FieldPlan::decode_from(std::span<const char, kLineWidth> line, std::span<
       i += run->count;
       continue;
     }
-    // As the walk reads a field: the plain reader for digits and blanks,
-    // the full field reader for anything else. A field of up to eight
-    // columns is taken from the line as one word.
+    // As the walk reads a field, but a field of up to eight columns is
+    // taken from the line as one word first.
     const std::string_view field(at, run->length);
     std::optional<std::int32_t> value;
     if (field.size() - 1 < kMaxWordWidth) value = read_integer_word(line_word(line, run->offset), field.size(), run->blank);
-    if (!value && field.size() <= kMaxPlainWidth) value = read_plain_field(field, run->blank);
-    if (!value) value = read_integer_field(field, run->blank);
+    if (!value) value = read_field(field, run->blank);
     if (!value) return Decode::error;
     items[i++] = *value;
   }

@@ -118,6 +118,16 @@ inline std::optional<std::int32_t> read_plain_field(std::string_view field, Blan
   return value;
 }
 
+/// Reads `field` as read_integer_field does, by read_plain_field first
+/// where the field is narrow enough for it: most fields hold digits and
+/// blanks alone.
+inline std::optional<std::int32_t> read_field(std::string_view field, BlankMode mode) {
+  if (field.size() <= kMaxPlainWidth) {
+    if (const auto value = read_plain_field(field, mode)) return value;
+  }
+  return read_integer_field(field, mode);
+}
+
 /// The widest field that read_integer_word takes.
 inline constexpr std::size_t kMaxWordWidth = 8;
 

@@ -1,7 +1,6 @@
 #include "input/record_layout.h"
 
 #include <algorithm>
-#include <array>
 
 #include "input/integer_field.h"
 
@@ -18,10 +17,10 @@ std::string_view field_text(std::span<const char, kLineWidth> line, std::int64_t
 }
 
 /// Reads `items.size()` fields of `width` columns one after the other, from
-/// `column` on, and moves `column` past them; false when one cannot be read.
+/// `column` on; false when one cannot be read.
 // Inlined into both walks: the decode of every record depends on it.
-[[gnu::always_inline]] inline bool read_fields(std::span<const char, kLineWidth> line, std::int64_t& column, std::int32_t width,
-                 BlankMode blank, std::span<std::int32_t> items) {
+[[gnu::always_inline]] inline bool read_fields(std::span<const char, kLineWidth> line, std::int64_t column,
+                                               std::int32_t width, BlankMode blank, std::span<std::int32_t> items) {
   std::size_t i = 0;
   if (column <= kLineWidth) {
     // The fields that lie wholly on the line need no bounds work each. The
@@ -38,12 +37,7 @@ std::string_view field_text(std::span<const char, kLineWidth> line, std::int64_t
       i = whole;
     }
     for (; i < whole; ++i, at += width) {
-      const std::string_view field(at, static_cast<std::size_t>(width));
-      // Digits and blanks only, in a field too narrow to leave the 32-bit
-      // range: the plain reader gives the value; anything else (a sign, a
-      // letter, a wide field) goes to the full field reader.
-      auto value = field.size() <= kMaxPlainWidth ? read_plain_field(field, blank) : std::nullopt;
-      if (!value) value = read_integer_field(field, blank);
+      const auto value = read_field(std::string_view(at, static_cast<std::size_t>(width)), blank);
       if (!value) return false;
       items[i] = *value;
     }
@@ -106,63 +100,21 @@ Decode RecordLayout::walk_layout(std::span<const char, kLineWidth> line, std::sp
                                  [[maybe_unused]] DecodeFault* fault) const {
   if (!program_) return Decode::error;
   if (items.empty()) return Decode::decoded;
-  const LayoutProgram& ops = *program_;
-  // For each group being repeated: the passes left after the current one.
-  std::array<std::int32_t, kMaxGroupDepth> passes_left;
-  std::size_t depth = 0;
-  std::int64_t column = 1;
-  BlankMode blank = BlankMode::null;
-  std::size_t taken = 0;
-  // Every pass through a group meets a field, which takes an item or ends
-  // the decode, so the walk is bounded by the items and the program length.
-  for (std::size_t at = 0; at < ops.size();) {
-    const LayoutOp& op = ops[at];
-    switch (op.step) {
-      case LayoutStep::position:
-        column = op.map(column);
-        if (op.blank) blank = *op.blank;
-        ++at;
-        break;
-      case LayoutStep::next_record:
-        return Decode::end;
-      case LayoutStep::field: {
-        if (!op.integer) {
-          if constexpr (kExplain) *fault = {DecodeFault::Kind::descriptor, taken, 0, 0, op.source_column};
-          return Decode::error;
-        }
-        // With no item left, format control stops before anything that
-        // could change the outcome.
-        const std::size_t left = items.size() - taken;
-        const std::size_t reads =
-            op.count < static_cast<std::int64_t>(left) ? static_cast<std::size_t>(op.count) : left;
-        [[maybe_unused]] const std::int64_t first_column = column;
-        if (!read_fields(line, column, op.width, blank, items.subspan(taken, reads))) {
-          if constexpr (kExplain) *fault = find_bad_field(line, first_column, op.width, blank, taken, reads);
-          return Decode::error;
-        }
-        taken += reads;
-        if (taken == items.size()) return Decode::decoded;
-        ++at;
-        break;
-      }
-      case LayoutStep::open:
-        passes_left[depth++] = static_cast<std::int32_t>(op.count - 1);
-        ++at;
-        break;
-      case LayoutStep::close:
-        if (passes_left[depth - 1] > 0) {
-          --passes_left[depth - 1];
-          at = op.open + 1;
-        } else {
-          --depth;
-          ++at;
-        }
-        break;
-    }
-  }
-  // The final right parenthesis with items remaining: the next item is due
-  // on a further line.
-  return Decode::end;
+  return walk_format(*program_, items.size(),
+                     [&](const LayoutOp& op, std::int64_t column, BlankMode blank, std::size_t first,
+                         std::size_t count) {
+                       if (!op.integer) {
+                         if constexpr (kExplain) {
+                           *fault = {DecodeFault::Kind::descriptor, first, 0, 0, op.source_column};
+                         }
+                         return false;
+                       }
+                       if (!read_fields(line, column, op.width, blank, items.subspan(first, count))) {
+                         if constexpr (kExplain) *fault = find_bad_field(line, column, op.width, blank, first, count);
+                         return false;
+                       }
+                       return true;
+                     });
 }
 
 }  // namespace obrantis

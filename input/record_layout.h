@@ -2,6 +2,7 @@
 // The record layout reader: decodes one capture record with the layout the
 // user wrote in the FORMAT directive.
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -38,6 +39,70 @@ struct DecodeFault {
   /// descriptor: the column of its letter in the layout text.
   std::size_t layout_column = 0;
 };
+
+/// The format control of a layout program for records of `items` items (at
+/// least one): groups repeated, columns moved, blank modes set. Each data
+/// edit descriptor met while items are due is handed to
+/// `fields(op, column, blank, first, count)`: its `count` fields (as many of
+/// its repetitions as items are left) take items `first` on, the first field
+/// starting at `column` and each next one `op.width` columns on. The walk
+/// goes on while `fields` gives true, and gives Decode::error when it gives
+/// false. Both the walk of a layout, which reads the fields, and the field
+/// plan, which notes where they lie, follow it.
+template <typename Fields>
+Decode walk_format(const LayoutProgram& ops, std::size_t items, Fields&& fields) {
+  // For each group being repeated: the passes left after the current one.
+  std::array<std::int32_t, kMaxGroupDepth> passes_left;
+  std::size_t depth = 0;
+  std::int64_t column = 1;
+  BlankMode blank = BlankMode::null;
+  std::size_t taken = 0;
+  // Every pass through a group meets a field, which takes an item or ends
+  // the walk, so the walk is bounded by the items and the program length.
+  for (std::size_t at = 0; at < ops.size();) {
+    const LayoutOp& op = ops[at];
+    switch (op.step) {
+      case LayoutStep::position:
+        column = op.map(column);
+        if (op.blank) blank = *op.blank;
+        ++at;
+        break;
+      case LayoutStep::next_record:
+        return Decode::end;
+      case LayoutStep::field: {
+        // With no item left, format control stops before anything that
+        // could change the outcome.
+        const std::size_t left = items - taken;
+        const std::size_t count =
+            op.count < static_cast<std::int64_t>(left) ? static_cast<std::size_t>(op.count) : left;
+        if (!fields(op, column, blank, taken, count)) return Decode::error;
+        // Each field moves the column on by its width, held at kColumnLimit.
+        const std::int64_t moved = static_cast<std::int64_t>(count) * op.width;
+        column = moved > kColumnLimit - column ? kColumnLimit : column + moved;
+        taken += count;
+        if (taken == items) return Decode::decoded;
+        ++at;
+        break;
+      }
+      case LayoutStep::open:
+        passes_left[depth++] = static_cast<std::int32_t>(op.count - 1);
+        ++at;
+        break;
+      case LayoutStep::close:
+        if (passes_left[depth - 1] > 0) {
+          --passes_left[depth - 1];
+          at = op.open + 1;
+        } else {
+          --depth;
+          ++at;
+        }
+        break;
+    }
+  }
+  // The final right parenthesis with items remaining: the next item is due
+  // on a further line.
+  return Decode::end;
+}
 
 /// The eight bytes of `line` from 0-based column `from` (below kLineWidth)
 /// on, as a word whose lowest byte is that column. Near the line's end the
