@@ -69,38 +69,14 @@ struct Captures {
   std::uint64_t twos = 0;
 };
 
-/// One flag byte (0 or 1) per period or column.
-using Flags = std::array<std::uint8_t, 64>;
-
-/// The flags gathered into one bit each, flag k to bit k. Eight flags at a
-/// time: the multiplication moves byte j of a word (0 or 1) onto bit 56 + j;
-/// every other pair of a byte and a term of the multiplier lands on a bit of
-/// its own outside the top byte, so nothing carries into it.
-std::uint64_t gather(const Flags& flags) {
-  static_assert(std::endian::native == std::endian::little, "flag bytes are read as words");
-  std::uint64_t bits = 0;
-  for (std::size_t k = 0; k < flags.size() / 8; ++k) {
-    std::uint64_t eight = 0;
-    std::memcpy(&eight, flags.data() + 8 * k, 8);
-    bits |= (eight * 0x0102040810204080u >> 56) << (8 * k);
+/// The captures among `codes`, the codes of a record in period order.
+Captures find_captures(std::span<const std::int32_t> codes) {
+  Captures found;
+  for (std::size_t k = 0; k < codes.size(); ++k) {
+    found.caught |= std::uint64_t{codes[k] > 0} << k;
+    found.twos |= std::uint64_t{codes[k] == 2} << k;
   }
-  return bits;
-}
-
-/// The captures of the record in hand, from its codes in cap.
-Captures find_captures(const Conversion& conv) {
-  // One flag byte per period, in a loop without branches that the compiler
-  // turns into vector instructions: the codes are as random as the animals.
-  // It runs over all periods, a count the compiler can plan for, so there is
-  // no loop tail; what lies past NYRS is masked off below.
-  Flags caught{};
-  Flags twos{};
-  for (int i = 1; i <= kMaxPeriods; ++i) {
-    caught[i - 1] = conv.cap(i) > 0 ? 1 : 0;
-    twos[i - 1] = conv.cap(i) == 2 ? 1 : 0;
-  }
-  const std::uint64_t periods = (std::uint64_t{1} << std::max(conv.nyrs, 0)) - 1;
-  return {gather(caught) & periods, gather(twos) & periods};
+  return found;
 }
 
 /// The columns that sweep_code_columns takes at once: every code of a record.
@@ -202,7 +178,7 @@ class RecordDecoder {
       tallied_ = true;
     } else {
       std::copy_n(due_.begin(), codes_, conv_.capture.begin() + 1);
-      captures_ = find_captures(conv_);
+      captures_ = find_captures(due_.first(static_cast<std::size_t>(codes_)));
     }
     return captures_;
   }
