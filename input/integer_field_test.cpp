@@ -82,13 +82,10 @@ TEST(IntegerField, OneColumnRunReadsEveryCharacterAsTheFieldReaderDoes) {
   }
 }
 
-TEST(IntegerField, PlainReaderAgreesWithTheFieldReaderOrDefers) {
-  // Every field of up to four columns over characters at the edges of the
-  // digits, plus nine-digit fields at the top of the plain reader's range.
-  const std::string_view alphabet = " 059+-/:M";
-  std::vector<std::string> fields = {"999999999", " 99999999", "99999999 ", "9 9 9 9 9",
-                                     "-99999999", "000000001", "123456789"};
-  for (std::size_t width = 0; width <= 4; ++width) {
+/// Adds to `fields` every field of `narrowest` to `widest` columns over `alphabet`.
+void add_every_field(std::vector<std::string>& fields, std::string_view alphabet, std::size_t narrowest,
+                     std::size_t widest) {
+  for (std::size_t width = narrowest; width <= widest; ++width) {
     std::size_t combinations = 1;
     for (std::size_t k = 0; k < width; ++k) combinations *= alphabet.size();
     for (std::size_t n = 0; n < combinations; ++n) {
@@ -99,6 +96,15 @@ TEST(IntegerField, PlainReaderAgreesWithTheFieldReaderOrDefers) {
       fields.push_back(field);
     }
   }
+}
+
+TEST(IntegerField, PlainReaderAgreesWithTheFieldReaderOrDefers) {
+  // Every field of up to four columns over characters at the edges of the
+  // digits, plus nine-digit fields at the top of the plain reader's range.
+  const std::string_view alphabet = " 059+-/:M";
+  std::vector<std::string> fields = {"999999999", " 99999999", "99999999 ", "9 9 9 9 9",
+                                     "-99999999", "000000001", "123456789"};
+  add_every_field(fields, alphabet, 0, 4);
   for (const auto& field : fields) {
     const bool plain = field.find_first_not_of(" 0123456789") == std::string::npos;
     for (const BlankMode mode : {N, Z}) {
@@ -120,17 +126,7 @@ TEST(IntegerField, WordReaderAgreesWithTheFieldReaderOrDefers) {
                                      "1 2 3 4 ", "    7   ", "       9", "9       ", "       ", "-1234567",
                                      " 98765", "98765 ", "  -5", "0 0 0", "  -12 0", "-9999999", "      -1",
                                      "- 1", "+12", " -1-", "--1", "1-"};
-  for (std::size_t width = 1; width <= 4; ++width) {
-    std::size_t combinations = 1;
-    for (std::size_t k = 0; k < width; ++k) combinations *= alphabet.size();
-    for (std::size_t n = 0; n < combinations; ++n) {
-      std::string field;
-      for (std::size_t rest = n, k = 0; k < width; ++k, rest /= alphabet.size()) {
-        field += alphabet[rest % alphabet.size()];
-      }
-      fields.push_back(field);
-    }
-  }
+  add_every_field(fields, alphabet, 1, 4);
   // What the word reader must read itself: blanks, perhaps a minus sign
   // with a digit right after it, then digits and blanks.
   const auto its_own = [](const std::string& field) {

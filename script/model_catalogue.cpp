@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -88,21 +89,19 @@ void write_model_catalogue(Conversion& conv, std::ostream& script) {
   // The statements of a rule on a block are the same in every model that
   // has that rule there: each such text is worked out once, when a model
   // first asks for it, and written again as it stands.
-  std::array<std::array<std::string, 5>, 3> statements;
-  std::array<std::array<bool, 5>, 3> known{};
+  std::array<std::array<std::optional<std::string>, 5>, 3> statements;
   for (const Model& model : kCatalogue) {
     write_list(script, {"PROC ESTIMATE NOVAR MAXFN=32000 NAME=", model.name, ";"});
     write_list(script, {"CONSTRAINTS;"});
     for (std::size_t b = 0; b < 3; ++b) {
-      const auto rule = static_cast<std::size_t>(model.rules[b]);
-      if (!known[b][rule]) {
+      std::optional<std::string>& text = statements[b][static_cast<std::size_t>(model.rules[b])];
+      if (!text) {
         const int first = 1 + static_cast<int>(b) * per_block;
-        std::ostringstream text;
-        write_rule(conv, model.rules[b], first, first + per_block - 1, text);
-        statements[b][rule] = std::move(text).str();
-        known[b][rule] = true;
+        std::ostringstream written;
+        write_rule(conv, model.rules[b], first, first + per_block - 1, written);
+        text = std::move(written).str();
       }
-      script << statements[b][rule];
+      script << *text;
       if (model.separator[b]) write_list(script, {" "});
     }
   }
