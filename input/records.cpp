@@ -152,9 +152,17 @@ class RecordDecoder {
     return true;
   }
 
-  /// Decodes the line in hand into `due`; the codes may be left out there.
+  /// Decodes the current line into `due`; the codes may be left out there.
+  /// A record that decodes is then about to be tallied.
   Decode decode() {
-    if (!code_columns_) return layout_.decode(conv_.line, due_);
+    if (!code_columns_) {
+      const Decode outcome = layout_.decode(conv_.line, due_);
+      if (outcome == Decode::decoded) {
+        std::copy_n(due_.begin(), codes_, conv_.capture.begin() + 1);
+        captures_ = find_captures(due_.first(static_cast<std::size_t>(codes_)));
+      }
+      return outcome;
+    }
     // The sweep reads kSweep columns; where they would run past the line,
     // it reads a copy padded with blanks, past the codes, where it looks at
     // nothing.
@@ -163,25 +171,18 @@ class RecordDecoder {
     bool readable = false;
     captures_ = sweep_code_columns(columns, sweep_, readable);
     if (!readable) return Decode::error;
-    return layout_.plan()->decode_from(conv_.line, due_, static_cast<std::size_t>(codes_));
+    const Decode outcome = layout_.plan()->decode_from(conv_.line, due_, static_cast<std::size_t>(codes_));
+    if (outcome == Decode::decoded) {
+      copy_code_columns(last_codes_);
+      tallied_ = true;
+    }
+    return outcome;
   }
 
   const RecordLayout& layout() const { return layout_; }
 
-  /// The captures of the record that decode_in_place has just read.
-  const Captures& captured() const { return captures_; }
-
-  /// The captures of the record just decoded, which is about to be tallied.
-  const Captures& captures() {
-    if (code_columns_) {
-      copy_code_columns(last_codes_);
-      tallied_ = true;
-    } else {
-      std::copy_n(due_.begin(), codes_, conv_.capture.begin() + 1);
-      captures_ = find_captures(due_.first(static_cast<std::size_t>(codes_)));
-    }
-    return captures_;
-  }
+  /// The captures of the record just decoded, in place or from the current line.
+  const Captures& captures() const { return captures_; }
 
  private:
   using CodeColumns = std::array<char, kSweep>;
@@ -288,9 +289,11 @@ std::int64_t largest_count(const Conversion& conv) {
   return largest;
 }
 
-bool holds_marked_flag(const Conversion& conv) {
+/// Whether the record `line`, of `length` columns, holds an M in the column
+/// of the marked flag (PRED); only its first kLineWidth columns count.
+bool holds_marked_flag(const Conversion& conv, const char* line, std::size_t length) {
   const std::int32_t c = conv.marked_column;
-  return c >= 1 && c <= kLineWidth && conv.line[c - 1] == 'M';
+  return c >= 1 && c <= kLineWidth && static_cast<std::size_t>(c) <= length && line[c - 1] == 'M';
 }
 
 /// The three console lines of the format-error stop.
@@ -337,14 +340,8 @@ RecordStageEnd read_records(Conversion& conv, LineReader& in, bool record_in_han
     in_current_line = true;
   };
   for (;;) {
-    if (!in_current_line && decoder.decode_in_place(line, length)) {
-      const std::int32_t c = conv.marked_column;
-      const bool marked = c >= 1 && c <= kLineWidth && static_cast<std::size_t>(c) <= length && line[c - 1] == 'M';
-      conv.frequency = items[codes];
-      tally(conv, decoder.captured(), marked, ceiling);
-    } else {
+    if (in_current_line || !decoder.decode_in_place(line, length)) {
       hold_line();
-      const bool marked = holds_marked_flag(conv);
       switch (decoder.decode()) {
         case Decode::error:
           write_format_error(conv, out);
@@ -355,9 +352,11 @@ RecordStageEnd read_records(Conversion& conv, LineReader& in, bool record_in_han
         case Decode::decoded:
           break;
       }
-      conv.frequency = items[codes];
-      tally(conv, decoder.captures(), marked, ceiling);
     }
+    // The line in hand still lies where it was; a copy in the current line
+    // holds the same columns, and blanks past its end.
+    conv.frequency = items[codes];
+    tally(conv, decoder.captures(), holds_marked_flag(conv, line, length), ceiling);
 
     // A refill of the reader's block can take the line in hand with it.
     if (in.may_refill()) hold_line();
