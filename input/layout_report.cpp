@@ -62,7 +62,7 @@ std::string field_problem(std::string_view field, std::int64_t first_column, std
       digits = true;
     } else if (c == '+' || c == '-') {
       if (digits || sign) {
-        return "the sign \"" + std::string(1, c) + "\" in column " + std::to_string(at) +
+        return "the sign " + quoted(std::string_view(&c, 1)) + " in column " + std::to_string(at) +
                " does not stand before the digits";
       }
       sign = true;
@@ -84,8 +84,8 @@ std::string explain_field(const Conversion& conv, const DecodeFault& fault) {
   const std::int64_t last = std::min<std::int64_t>(fault.column + fault.width - 1, kLineWidth);
   const std::string_view field(conv.line.data() + (fault.column - 1), static_cast<std::size_t>(last - fault.column + 1));
   return "input line " + std::to_string(conv.line_number) + ": cannot read " + item_name(conv, fault.item) +
-         " from " + columns(fault.column, fault.column + fault.width - 1) + " (\"" + std::string(field) +
-         "\"): " + field_problem(field, fault.column, conv.marked_column);
+         " from " + columns(fault.column, fault.column + fault.width - 1) + " (" + quoted(field) +
+         "): " + field_problem(field, fault.column, conv.marked_column);
 }
 
 /// The letters of the data edit descriptor at `column` (1-based) of the layout.
