@@ -196,6 +196,11 @@ class InputWithPause : public std::streambuf {
 // cohort tables; if its name is gone when the run reads it back, the run
 // fails, and the model script is left as it was.
 TEST(FaultTable, WorkFileTakenAwayWhileTheInputIsRead) {
+#if defined(__EMSCRIPTEN__)
+  // Node.js's file system for WebAssembly programs follows a file by its
+  // name: an open file whose name is gone takes no more writes there.
+  GTEST_SKIP() << "Node.js's file system does not keep a file whose name is gone";
+#endif
   const struct {
     const char* name;
     const char* moved_to;  // nullptr: removed

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "driver/failure.h"
+#include "text/float_chars.h"
 
 namespace obrantis {
 namespace {
@@ -30,7 +31,7 @@ void append_infinity(std::string& out, bool negative, std::size_t width) {
   append_word(out, word.size() <= width ? word : short_word, width);
 }
 
-// Fw.d of a finite value. std::to_chars rounds the exact binary value half to
+// Fw.d of a finite value. fixed_chars rounds the exact binary value half to
 // even; the digits are written into the output itself and then right-aligned,
 // so a wide field needs no buffer of its own.
 void append_fixed(std::string& out, float value, std::size_t width, std::size_t decimals) {
@@ -39,14 +40,14 @@ void append_fixed(std::string& out, float value, std::size_t width, std::size_t 
   // One column more than the field: "0.5" may fit once its zero is dropped.
   out.resize(start + width + 1);
   char* const field = out.data() + start;
-  const auto [end, error] = std::to_chars(field, field + width + 1, std::fabs(static_cast<double>(value)),
-                                          std::chars_format::fixed, static_cast<int>(decimals));
+  const auto [end, error] =
+      fixed_chars(field, field + width + 1, std::fabs(static_cast<double>(value)), static_cast<int>(decimals));
   if (error != std::errc{}) {
     out.resize(start);
     return append_asterisks(out, width);
   }
   const auto written = static_cast<std::size_t>(end - field);
-  // With no decimals to_chars writes no point; the field always has one.
+  // With no decimals fixed_chars writes no point; the field always has one.
   const std::size_t point = decimals == 0 ? 1 : 0;
   const std::size_t whole = written - (decimals == 0 ? 0 : decimals + 1);
   std::size_t needed = (negative ? 1 : 0) + written + point;

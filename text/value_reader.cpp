@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "text/float_chars.h"
+
 namespace obrantis {
 
 namespace {
@@ -118,7 +120,7 @@ bool nearest_float(std::string_view whole, std::string_view fraction, std::int64
       std::to_chars(text.data() + length, text.data() + text.size(), text_exponent).ptr;
 
   float value = 0.0f;
-  const auto [end, error] = std::from_chars(text.data(), text_end, value);
+  const auto [end, error] = float_from_chars(text.data(), text_end, value);
   if (error == std::errc::result_out_of_range) {
     result = scale > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
     return true;

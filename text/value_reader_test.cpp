@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -69,7 +69,17 @@ TEST(ValueReader, MalformedIntegerFailsAndKeepsTarget) {
   }
 }
 
-std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+// The bits of one value as another type (libc++ 13, which the WebAssembly
+// build uses, has no std::bit_cast).
+template <class To, class From>
+To same_bits(From from) {
+  static_assert(sizeof(To) == sizeof(From));
+  To to;
+  std::memcpy(&to, &from, sizeof to);
+  return to;
+}
+
+std::uint32_t bits(float f) { return same_bits<std::uint32_t>(f); }
 
 struct RealCase {
   std::string piece;
@@ -204,7 +214,7 @@ TEST(ValueReader, AgreesWithCorrectlyRoundedReferenceNearHalfwayPoints) {
   std::mt19937 random(20240601);
   std::uniform_int_distribution<std::uint32_t> any_finite(0, 0x7f7ffffeu);
   for (int i = 0; i < 20'000; ++i) {
-    const float low = std::bit_cast<float>(any_finite(random));
+    const float low = same_bits<float>(any_finite(random));
     const double halfway = (static_cast<double>(low) + std::nextafter(low, INFINITY)) / 2;
     std::string text = exact_text(halfway);
     if (i % 2 == 1) text.insert(text.find('e'), "000000000001");
