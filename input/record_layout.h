@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/conversion.h"
+#include "core/conversion.h"
 #include "input/integer_field.h"
 #include "input/layout_program.h"
 

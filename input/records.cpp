@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-#include "driver/failure.h"
+#include "core/failure.h"
 #include "input/code_columns.h"
 #include "input/layout_report.h"
 #include "input/record_layout.h"

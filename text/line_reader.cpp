@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "driver/failure.h"
+#include "core/failure.h"
 
 namespace obrantis {
 

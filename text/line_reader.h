@@ -109,6 +109,16 @@ class LineReader {
   /// Takes `count` bytes that peek() has shown, as if they were not there.
   void skip(std::size_t count) { pos_ += count; }
 
+  /// Reads as much of the stream as one block holds, unless a block is
+  /// already in hand, and says whether the stream ends there: all that is
+  /// left of it then stands in memory, and no later read can fail.
+  bool read_to_end() {
+    if (pos_ == end_ && !at_end_) fill();
+    return at_end_;
+  }
+  /// The bytes of the block not yet read as lines.
+  std::string_view unread() const { return {block_.data() + pos_, end_ - pos_}; }
+
   /// Number of lines read so far: the 1-based number of the last line read.
   long line_number() const { return line_number_; }
 
