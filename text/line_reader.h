@@ -76,7 +76,7 @@ class LineReader {
   /// Reads the next line as read() does, but leaves it where it lies: `data`
   /// points at its first column and `length` is the number of its columns,
   /// terminator excluded (at most kRecordWidth when the line had to be
-  /// gathered, and then padded with blanks to exactly kRecordWidth). The
+  /// gathered, and then padded with blanks to kRecordWidth columns). The
   /// kRecordWidth bytes from `data` on can always be read, but only the
   /// first `length` are the line's. The view holds until the next read.
   /// Returns false at end of input.
@@ -94,7 +94,7 @@ class LineReader {
     }
     if (!read(gathered_)) return false;
     data = gathered_.data();
-    length = gathered_.size();
+    length = last_length_;
     return true;
   }
 
@@ -118,6 +118,10 @@ class LineReader {
   }
   /// The bytes of the block not yet read as lines.
   std::string_view unread() const { return {block_.data() + pos_, end_ - pos_}; }
+
+  /// The number of columns of the last line read() took, before padding
+  /// and at most the field's width.
+  std::size_t last_length() const { return last_length_; }
 
   /// Number of lines read so far: the 1-based number of the last line read.
   long line_number() const { return line_number_; }
@@ -191,6 +195,7 @@ class LineReader {
   // A line that read_view could not leave in the block, gathered here.
   std::array<char, kRecordWidth> gathered_;
   long line_number_ = 0;
+  std::size_t last_length_ = 0;
 };
 
 inline void copy_record_line(char* to, const char* from, std::size_t length) {
