@@ -1,7 +1,8 @@
 // The reference for the page's conversion time: the largest benchmark input
 // converted in-process by this machine's native build. Writes that input to
 // the file named by its argument (for the page to convert) and prints the
-// median time of a few conversions.
+// fastest and the median time of a few conversions: on a busy machine the
+// fastest is the steadier figure.
 // Usage: obrantis_web_timing <input file to write> [runs]
 
 #include <algorithm>
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
     ms.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
   }
   std::sort(ms.begin(), ms.end());
-  std::printf("native in-process conversion: %.2f ms (median of %d, %zu bytes)\n", ms[ms.size() / 2], runs,
-              input.size());
+  std::printf("native in-process conversion: fastest %.2f ms, median %.2f ms (%d runs, %zu bytes)\n", ms.front(),
+              ms[ms.size() / 2], runs, input.size());
   return 0;
 }

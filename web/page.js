@@ -66,10 +66,18 @@ function isObrantisInput(bytes) {
   return kDirectives.includes(head);
 }
 
-/** Line `number` (from 1) of `text`, or null. */
-function lineOf(text, number) {
-  const lines = text.split(/\r\n|\r|\n/);
-  return number >= 1 && number <= lines.length ? lines[number - 1] : null;
+/** The text of line `number` (from 1) of the file `bytes`, or null. Lines end
+ *  at LF, CR LF or a lone CR, as the converter counts them. */
+function lineOf(bytes, number) {
+  let start = 0;
+  for (let line = 1; start <= bytes.length; ++line) {
+    let end = start;
+    while (end < bytes.length && bytes[end] !== 10 && bytes[end] !== 13) ++end;
+    if (line === number) return decode(bytes.subarray(start, end));
+    if (end === bytes.length) return null;
+    start = end + (bytes[end] === 13 && bytes[end + 1] === 10 ? 2 : 1);
+  }
+  return null;
 }
 
 // ---------------------------------------------------------------- the worker
@@ -234,7 +242,7 @@ async function convert(input, mine = ++run) {
     return;
   }
   if (mine !== run) return;
-  show(result, decode(input));
+  show(result, input);
   timings.lastConvertMs = result.ms;
   timings.lastRoundTripMs = performance.now() - start;
   if (timings.firstResultMs === null) timings.firstResultMs = performance.now();
@@ -255,10 +263,10 @@ function paragraph(text) {
 }
 
 /** A message, and the input line it names ("input line N: ...") beneath it. */
-function messageWithLine(text, inputText) {
+function messageWithLine(text, input) {
   const parts = [paragraph(text)];
   const named = /input line (\d+)/.exec(text);
-  const line = named ? lineOf(inputText, Number(named[1])) : null;
+  const line = named ? lineOf(input, Number(named[1])) : null;
   if (line !== null) {
     const figure = document.createElement('div');
     figure.className = 'named-line';
@@ -272,7 +280,7 @@ function messageWithLine(text, inputText) {
   return parts;
 }
 
-function show(result, inputText) {
+function show(result, input) {
   const status = result.numbers.status;
   $('results').hidden = false;
 
@@ -290,13 +298,13 @@ function show(result, inputText) {
 
   if (result.failure.length) {
     const box = $('failure');
-    box.replaceChildren(...messageWithLine(decode(result.failure), inputText));
+    box.replaceChildren(...messageWithLine(decode(result.failure), input));
     box.hidden = false;
   }
   if (result.warnings.length) {
     for (const warning of result.warnings) {
       const item = document.createElement('li');
-      item.append(...messageWithLine(decode(warning), inputText));
+      item.append(...messageWithLine(decode(warning), input));
       $('warning-list').append(item);
     }
     $('warnings').hidden = false;

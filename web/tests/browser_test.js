@@ -117,6 +117,8 @@ async function settle(page, act) {
 
 async function upload(page, file) {
   const input = await page.$('#file');
+  // Emptied first: choosing the file already chosen changes nothing.
+  await input.evaluate((element) => { element.value = ''; });
   return settle(page, () => input.uploadFile(file));
 }
 
@@ -238,6 +240,8 @@ test('a failing input shows its diagnostic and the line it names, and offers no 
   await page.close();
 });
 
+// Both times are the fastest of several runs: on a busy machine the fastest
+// is the steadier figure, the cost of the conversion itself.
 test('the largest benchmark input converts, within 3 times the native in-process time', async () => {
   if (!options.timing) {
     figures.push('largest benchmark input: skipped (no --timing program)');
@@ -246,25 +250,26 @@ test('the largest benchmark input converts, within 3 times the native in-process
   const input = path.join(scratch, 'largest.txt');
   const native = spawnSync(options.timing, [input], { encoding: 'utf8' });
   check(native.status === 0, 'the native timing program failed: ' + native.stderr);
-  const nativeMs = Number(/([\d.]+) ms/.exec(native.stdout)[1]);
+  const nativeMs = Number(/fastest ([\d.]+) ms/.exec(native.stdout)[1]);
   const page = await openPage();
   await load(page);
   const worker = [];
   const roundTrip = [];
-  for (let n = 0; n < 5; ++n) {
+  for (let n = 0; n < 15; ++n) {
     check(await upload(page, input) === 'converted', 'the largest input did not convert');
     const t = await page.evaluate(() => window.obrantisTimings);
     worker.push(t.lastConvertMs);
     roundTrip.push(t.lastRoundTripMs);
   }
-  const median = (values) => values.sort((a, b) => a - b)[values.length >> 1];
-  const pageMs = median(worker);
+  const sorted = (values) => values.slice().sort((a, b) => a - b);
+  const median = (values) => sorted(values)[values.length >> 1];
+  const pageMs = sorted(worker)[0];
   figures.push(native.stdout.trim());
-  figures.push('page conversion of the same input: ' + pageMs.toFixed(2) + ' ms in the worker (median of 5), ' +
-    median(roundTrip).toFixed(0) + ' ms from the file to the result shown; ' + (pageMs / nativeMs).toFixed(2) +
-    ' times the native time');
-  check((await text(page, '#console')).includes('32001  records read') || (await text(page, '#console')).includes('records read'),
-    'no records-read line');
+  figures.push('page conversion of the same input in the worker: fastest ' + pageMs.toFixed(2) + ' ms, median ' +
+    median(worker).toFixed(2) + ' ms (15 runs); from the file chosen to the result shown: fastest ' +
+    sorted(roundTrip)[0].toFixed(0) + ' ms, median ' + median(roundTrip).toFixed(0) + ' ms');
+  figures.push('page / native, fastest runs: ' + (pageMs / nativeMs).toFixed(2));
+  check((await text(page, '#console')).includes('records read'), 'no records-read line');
   await screenshot(page, '07-largest-input', 'the largest benchmark input (32000 records, 60 periods) converted');
   check(pageMs <= 3 * nativeMs, 'the page took ' + pageMs.toFixed(2) + ' ms, over 3 times ' + nativeMs.toFixed(2) + ' ms');
   await page.close();
