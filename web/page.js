@@ -367,18 +367,23 @@ function marrayTable(t, periods, state) {
   table.className = 'marray';
   const caption = table.createCaption();
   caption.textContent = 'Animals released ' + kStateNames[state] + ' in period i, and when they were next caught';
-  const head = table.createTHead().insertRow();
-  const th = (row, text, scope) => {
+  const head = table.createTHead();
+  const top = head.insertRow();
+  const periodsRow = head.insertRow();
+  const th = (row, text, scope, span = {}) => {
     const cell = document.createElement('th');
     cell.textContent = text;
     cell.scope = scope;
+    if (span.rows) cell.rowSpan = span.rows;
+    if (span.columns) cell.colSpan = span.columns;
     row.append(cell);
   };
-  th(head, 'Released in period', 'col');
-  th(head, 'Released', 'col');
-  th(head, 'Lost', 'col');
-  for (let j = 2; j <= periods; ++j) th(head, 'Next caught in ' + j, 'col');
-  th(head, 'Not caught again', 'col');
+  th(top, 'Released in period', 'col', { rows: 2 });
+  th(top, 'Released', 'col', { rows: 2 });
+  th(top, 'Lost', 'col', { rows: 2 });
+  th(top, 'Next caught in period', 'colgroup', { columns: periods - 1 });
+  th(top, 'Not caught again', 'col', { rows: 2 });
+  for (let j = 2; j <= periods; ++j) th(periodsRow, String(j), 'col');
   const body = table.createTBody();
   for (let i = 1; i <= periods; ++i) {
     if (t.released(i) === 0 && t.lost(i) === 0) continue;
@@ -430,7 +435,7 @@ function shade(share, top) {
 /** A grid: one row per release period, one column per later period, each
  *  cell shaded by the share of the released animals next caught then. */
 function sharePicture(t, cohorts, periods, state) {
-  const cell = Math.max(6, Math.min(28, Math.floor(600 / (periods - 1))));
+  const cell = Math.max(6, Math.min(36, Math.floor(600 / (periods - 1))));
   const left = 70;
   const top = 34;
   const width = left + cell * (periods - 1) + 10;

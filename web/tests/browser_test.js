@@ -36,9 +36,9 @@ const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'obrantis-web-'));
 // The importer's choices for the raw files that need one, applied when the
 // automatic import asks for them: the choice a user would make.
 const kImportChoices = {
-  'ed.inp': { group: '1' },
-  'geese.inp': { codes: '0=0,1-9=1' },
-  'geese.txt': { codes: '0=0,1-9=1' },
+  'ed.inp': { group: '2' },
+  'geese.inp': { codes: '2-3=1' },
+  'geese.txt': { count: '7', codes: '2-3=1' },
 };
 
 // ---------------------------------------------------------------- the server
