@@ -301,8 +301,9 @@ test('every control has a label and the file can be chosen from the keyboard', a
   await page.close();
 });
 
-test('the single-file page converts the dipper example when opened from the disk', async () => {
+test('the single-file page converts the dipper example when opened from the disk, offline', async () => {
   const page = await openPage();
+  await page.setOfflineMode(true);
   await load(page, 'file://' + path.resolve(options.single));
   check(await upload(page, path.join(examples, 'dipper.txt')) === 'converted', 'the dipper example did not convert');
   const expected = fs.readFileSync(path.join(examples, 'dipper.out'));
@@ -310,6 +311,15 @@ test('the single-file page converts the dipper example when opened from the disk
   check(saved.equals(expected), 'the downloaded model script differs from dipper.out');
   await screenshot(page, '09-single-file', 'the single-file page opened from the disk (file://), the dipper example converted');
   noForeignRequests(page);
+  await page.close();
+});
+
+test('the hosted page opened from the disk points to the single-file page', async () => {
+  const page = await openPage();
+  await page.goto('file://' + path.resolve(options.site, 'index.html'));
+  await page.waitForFunction(() => ['ready', 'unsupported'].includes(document.body.dataset.state), { timeout: 20000 });
+  const message = await text(page, '#support');
+  check(await state(page) === 'unsupported' && message.includes('obrantis.html'), 'no pointer to obrantis.html: ' + message);
   await page.close();
 });
 
