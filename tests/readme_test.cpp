@@ -455,6 +455,43 @@ TEST(Readme, ShellRecipesForInpFilesGiveTheExpectedTables) {
   }
 }
 
+// The README's awk program for .inp files stops, with status 1 and a message, at a line it
+// cannot rewrite, rather than writing something that converts to other tables.
+TEST(Readme, InpAwkStopsAtALineItCannotRead) {
+  if (std::system("sh -c true") != 0) GTEST_SKIP() << "no POSIX shell here to run the recipes";
+  const auto program = std::find_if(readme().examples.begin(), readme().examples.end(), [](const Example& example) {
+    return example.kind == "file" && example.words == std::vector<std::string>{"inp.awk"};
+  });
+  ASSERT_NE(program, readme().examples.end()) << "the README shows no inp.awk";
+  struct Case {
+    const char* what;
+    const char* options;
+    const char* input;
+  };
+  const std::vector<Case> cases = {
+      {"no number of periods", "", "000001  158 ;\n"},
+      {"a code too few", "-v periods=6", "000001  158 ;\n00001  4 ;\n"},
+      {"a code too many", "-v periods=6", "0000010  4 ;\n"},
+      {"a code that is not a letter or digit", "-v periods=6", "0000.1  4 ;\n"},
+      {"a frequency that is not a number", "-v periods=6", "000001  4x ;\n"},
+      {"a line without a frequency", "-v periods=6", "000001 ;\n"},
+      {"two frequency columns and no column chosen", "-v periods=7", "1111110  1 0 ;\n"},
+      {"a column the line does not have", "-v periods=7 -v column=3", "1111110  1 0 ;\n"},
+      {"a row of column names not skipped", "-v periods=6", "y1984,y1985,y1986,y1987,y1988,y1989,n\n0,0,0,0,0,1,5\n"},
+      {"a comment over two lines", "-v periods=6", "/* sites:\n   1, 2, 3 */\n000001  158 ;\n"},
+  };
+  for (const auto& [what, options, input] : cases) {
+    SCOPED_TRACE(what);
+    ScratchDir dir;
+    write_file(dir / "inp.awk", join_lines(program->block));
+    write_file(dir / "in.txt", input);
+    const std::string command = "cd '" + dir.path().string() + "' && awk " + options +
+                                " -f inp.awk in.txt > out.txt 2> err.txt";
+    EXPECT_NE(std::system(command.c_str()), 0);
+    EXPECT_TRUE(read_file(dir / "err.txt").value_or("").starts_with("inp.awk: ")) << *read_file(dir / "err.txt");
+  }
+}
+
 const std::string kRecord = "10110   4";
 
 // Every directive of the table's Example column, in a small file that converts without it.
