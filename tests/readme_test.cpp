@@ -319,8 +319,10 @@ struct Tables {
 };
 
 Tables tables_of(const Converted& converted) {
-  const auto count = converted.result.out.rfind('\n', converted.result.out.size() - 2);
-  return {converted.work_file, converted.result.out.substr(count == std::string::npos ? 0 : count + 1)};
+  EXPECT_EQ(converted.result.status, kExitConverted) << converted.result.out << converted.result.err;
+  const auto& out = converted.result.out;
+  const auto last_line = out.size() < 2 ? std::string::npos : out.rfind('\n', out.size() - 2);
+  return {converted.work_file, out.substr(last_line == std::string::npos ? 0 : last_line + 1)};
 }
 
 /// An input a recipe claims to handle, and the tables its result must convert to.
@@ -360,7 +362,8 @@ std::vector<Shape> shapes_of(const std::string& set) {
   std::sort(fixtures.begin(), fixtures.end());
   EXPECT_FALSE(fixtures.empty()) << dir << " holds no input";
   for (const auto& fixture : fixtures) {
-    originals.push_back({"tests/recipes/" + set + "/" + fixture.filename().string(), *read_file(fixture), fixture_tables});
+    const std::string name = "tests/recipes/" + set + "/" + fixture.filename().string();
+    originals.push_back({name, read_file(fixture).value_or(""), fixture_tables});
   }
   if (fs::is_directory(kRealData) && kPublished.contains(set)) {
     for (const auto& [raw, tables] : kPublished.at(set)) {
