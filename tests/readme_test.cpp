@@ -478,6 +478,7 @@ TEST(Readme, InpAwkStopsAtALineItCannotRead) {
       {"a code that is not a letter or digit", "-v periods=6", "0000.1  4 ;\n"},
       {"a frequency that is not a number", "-v periods=6", "000001  4x ;\n"},
       {"a line without a frequency", "-v periods=6", "000001 ;\n"},
+      {"a frequency too wide for the layout", "-v periods=6", "000001  123456 ;\n"},
       {"two frequency columns and no column chosen", "-v periods=7", "1111110  1 0 ;\n"},
       {"a column the line does not have", "-v periods=7 -v column=3", "1111110  1 0 ;\n"},
       {"a row of column names not skipped", "-v periods=6", "y1984,y1985,y1986,y1987,y1988,y1989,n\n0,0,0,0,0,1,5\n"},
