@@ -337,7 +337,7 @@ struct Shape {
 /// of the same data in ../shared/realdata/, or, ending in .tmp, the tables themselves in
 /// tests/recipes/.
 const std::map<std::string, std::vector<std::pair<std::string, std::string>>> kPublished = {
-    {"voles", {{"microtusMCH_openCR.txt", "voles_male.txt"}}},
+    {"voles", {{"microtusMCH_openCR.txt", "voles_male.txt"}, {"microtusFCH_openCR.txt", "voles_female.txt"}}},
     {"inp", {{"geese.inp", "geese-codes.tmp"}}},
     {"sites", {{"geese.inp", "geese.txt"}}},
     {"sites-header", {{"geese.txt", "geese.txt"}}},
