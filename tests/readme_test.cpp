@@ -410,7 +410,18 @@ std::optional<Converted> run_recipe(const Example& recipe, const std::map<std::s
   }
   auto converted = convert_text(*written);
   EXPECT_EQ(converted.result.status, kExitConverted) << converted.result.out;
-  EXPECT_EQ(converted.result.err, "");
+  // warns=codes: the recipe leaves site codes as they are, and where they stand beside code 2
+  // the converter warns of it, and of nothing else.
+  const auto warns = recipe.options.find("warns");
+  if (warns == recipe.options.end() || converted.result.err.empty()) {
+    EXPECT_EQ(converted.result.err, "");
+  } else {
+    EXPECT_EQ(warns->second, "codes");
+    EXPECT_TRUE(converted.result.err.starts_with("obrantis: warning: ") &&
+                converted.result.err.find("beside code 2") != std::string::npos &&
+                converted.result.err.find('\n') + 1 == converted.result.err.size())
+        << converted.result.err;
+  }
   return converted;
 }
 
