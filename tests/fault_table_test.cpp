@@ -111,7 +111,13 @@ TEST(FaultTable, BadInput) {
        "input line 2: cannot read the record layout \"(3I1,I3\" at its column 8: a \")\" is missing", After::old,
        After::old},
       {"layout with a tab", header("(3I1,\tI3)") + records(1), 1, " format error",
-       "input line 2: cannot read the record layout \"(3I1,\tI3)\" at its column 6: a tab", After::old, After::old},
+       "input line 2: cannot read the record layout \"(3I1,\\x09I3)\" at its column 6: a tab", After::old, After::old},
+      {"byte-order mark inside a record", header() + "110  5\n\xEF\xBB\xBF" "011  2\n", 1, " format error",
+       "input line 5: cannot read the code of period 1 from column 1 (\"\\xEF\"): \"\\xEF\" in column 1 is not a "
+       "digit; a field holds only digits, blanks and one leading sign; this line holds a byte-order mark (the bytes "
+       "EF BB BF) at column 1, which belongs only at the very start of a file: joining files moves it inside; "
+       "remove it",
+       After::old, After::old},
       {"layout with quoted text", header("(3I1,';',I3)") + records(1), 1, " format error",
        "at its column 6: quoted text and nH write text; they cannot read a record", After::old, After::old},
       {"unsupported descriptor", header("(3F1.0,I3)") + records(1), 1, " format error",
