@@ -219,6 +219,9 @@ TEST(FaultTable, WorkFileTakenAwayWhileTheInputIsRead) {
       {"replaced", "obrantis.tmp.moved",
        "obrantis.tmp was replaced while the input was read (by another run in this folder?): the file there now "
        "does not hold this run's cohort tables, so obrantis.out was left as it was"},
+      {"replaced by a folder", "obrantis.tmp.moved",
+       "obrantis.tmp was replaced while the input was read (by another run in this folder?): the file there now "
+       "does not hold this run's cohort tables, so obrantis.out was left as it was"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -233,6 +236,7 @@ TEST(FaultTable, WorkFileTakenAwayWhileTheInputIsRead) {
         fs::remove(dir / kWorkFileName, taken);
       }
       if (!taken && std::string_view(row.name) == "replaced") write_file(dir / kWorkFileName, kOldWork);
+      if (!taken && std::string_view(row.name) == "replaced by a folder") fs::create_directory(dir / kWorkFileName);
     });
     std::istream in(&input);
     std::ostringstream out;
@@ -244,7 +248,8 @@ TEST(FaultTable, WorkFileTakenAwayWhileTheInputIsRead) {
     }
     EXPECT_EQ(status, kExitFailure);
     EXPECT_EQ(err.str(), "obrantis: " + std::string(row.diagnostic) + "\n");
-    EXPECT_EQ(read_file(dir / kWorkFileName), std::string_view(row.name) == "replaced" ? std::optional<std::string>(kOldWork) : std::nullopt);
+    EXPECT_EQ(read_file(dir / kWorkFileName),
+              std::string_view(row.name) == "replaced" ? std::optional<std::string>(kOldWork) : std::nullopt);
     if (row.moved_to) {
       EXPECT_TRUE(read_file(dir / row.moved_to)->starts_with("COHORT=     0  /* m(  1)  */;\n"));
     }
