@@ -248,7 +248,7 @@ test('the largest benchmark input converts, within 3 times the native in-process
     return;
   }
   const input = path.join(scratch, 'largest.txt');
-  const native = spawnSync(options.timing, [input], { encoding: 'utf8' });
+  const native = spawnSync(options.timing, [input, '15'], { encoding: 'utf8' });
   check(native.status === 0, 'the native timing program failed: ' + native.stderr);
   const nativeMs = Number(/fastest ([\d.]+) ms/.exec(native.stdout)[1]);
   const page = await openPage();
