@@ -83,10 +83,12 @@ function lineOf(bytes, number) {
 // ---------------------------------------------------------------- the worker
 
 let worker = null;
+let workerStarts = 0;
 let nextRequest = 1;
 const pending = new Map();
 
 function startWorker() {
+  const start = ++workerStarts;
   const inline = document.getElementById('worker-source');
   if (inline) {
     // The single-file page carries the worker and the module with it.
@@ -98,9 +100,10 @@ function startWorker() {
   worker.onmessage = (event) => {
     const message = event.data;
     if (message.kind === 'ready') {
+      $('file').disabled = false;
+      if (start > 1) return;  // a fresh worker after a failure: the failure stays on show
       timings.moduleReadyMs = performance.now();
       timings.moduleInstantiateMs = message.ms;
-      $('file').disabled = false;
       say('Ready: choose a file.');
       setState('ready');
       return;
@@ -117,6 +120,15 @@ function startWorker() {
   };
   worker.onerror = (event) => {
     event.preventDefault();
+    if (start > 1 || !$('file').disabled) {
+      // The worker stopped after it had started: what it was doing fails
+      // (and starts a fresh one), or, idle, it is replaced at once.
+      const waiting = [...pending.values()];
+      pending.clear();
+      for (const request of waiting) request.reject(new Error(event.message || 'the converter stopped'));
+      if (!waiting.length) restartWorker();
+      return;
+    }
     const where = location.protocol === 'file:'
       ? ' Opened from the disk, this page cannot start its worker: open obrantis.html, the single-file page, instead, or serve this folder.'
       : '';
@@ -248,10 +260,21 @@ async function convert(input, mine = ++run) {
   if (timings.firstResultMs === null) timings.firstResultMs = performance.now();
 }
 
+/** The worker failed on the file in hand: says so, and starts a fresh worker
+ *  for the next file (a WebAssembly module that stopped cannot go on). */
 function broken(error) {
   clearResults();
-  say('The converter stopped: ' + error.message);
+  say('The converter stopped on this file: ' + error.message + '. Choose a file to try again.');
   setState('failed');
+  restartWorker();
+}
+
+function restartWorker() {
+  for (const request of pending.values()) request.reject(new Error('the converter was restarted'));
+  pending.clear();
+  worker.terminate();
+  $('file').disabled = true;
+  startWorker();
 }
 
 // ---------------------------------------------------------------- showing a result

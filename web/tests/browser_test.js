@@ -275,6 +275,22 @@ test('the largest benchmark input converts, within 3 times the native in-process
   await page.close();
 });
 
+test('after the converter stops on a file, the next file converts', async () => {
+  const page = await openPage();
+  await load(page);
+  // A request the worker cannot carry out stands for a module that stopped.
+  const outcome = await settle(page, () => page.evaluate(() => {
+    current = { name: 'broken.txt', bytes: new Uint8Array(0) };
+    convert(42);
+  }));
+  check(outcome === 'failed', 'the stop was not reported: ' + outcome);
+  check((await text(page, '#status')).includes('stopped'), 'no message about the stop');
+  await page.waitForSelector('#file:not([disabled])');
+  check(await upload(page, path.join(examples, 'dipper.txt')) === 'converted', 'the next file did not convert');
+  page.problems = [];
+  await page.close();
+});
+
 test('on a phone-sized screen the page fits its width', async () => {
   const page = await openPage({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
   await load(page);
