@@ -10,6 +10,8 @@
 //   --screenshots  where the screenshots go
 //   --timing       the native reference timing program (obrantis_web_timing);
 //                  without it the largest-input case is skipped
+//   --obrantis     the native command line, to hold the page's files against;
+//                  without it that case is skipped
 'use strict';
 
 const fs = require('fs');
@@ -164,6 +166,30 @@ test('the dipper example gives examples/dipper.out byte for byte, shown and down
   check(await page.$$eval('#tables table', (tables) => tables.length) >= 1, 'no m-array table');
   await screenshot(page, '02-dipper-converted', 'the dipper example converted: outcome, download links, console lines, the m-array picture and table');
   noForeignRequests(page);
+  await page.close();
+});
+
+test('bytes outside ASCII and CR LF line ends reach the downloads as the command line writes them', async () => {
+  if (!options.obrantis) {
+    figures.push('page against the command line: skipped (no --obrantis program)');
+    return;
+  }
+  const dipper = fs.readFileSync(path.join(examples, 'dipper.txt'), 'latin1').split('\n');
+  dipper[0] = 'TITLE Cincle plongeur, \xe9t\xe9 1981-1987 \xb5';  // Latin-1 bytes
+  const input = path.join(scratch, 'latin1-crlf.txt');
+  fs.writeFileSync(input, Buffer.from(dipper.join('\r\n'), 'latin1'));
+  const folder = fs.mkdtempSync(path.join(scratch, 'cli-'));
+  const cli = spawnSync(path.resolve(options.obrantis), [input], { cwd: folder });
+  check(cli.status === 0, 'the command line did not convert it: ' + cli.stderr);
+  const page = await openPage();
+  await load(page);
+  check(await upload(page, input) === 'converted', 'the page did not convert it');
+  for (const name of ['obrantis.out', 'obrantis.tmp']) {
+    const saved = await download(page, '#downloads a[download="' + name + '"]', name);
+    check(saved.equals(fs.readFileSync(path.join(folder, name))), name + ' differs from the command line\'s');
+  }
+  check(await text(page, '#console') === cli.stdout.toString('latin1').replace(/\xe9/g, '\u00e9').replace(/\xb5/g, '\u00b5'),
+    'the console lines differ from the command line\'s');
   await page.close();
 });
 
