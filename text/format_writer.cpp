@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "core/failure.h"
-#include "text/float_chars.h"
+#include "core/float_chars.h"
 
 namespace obrantis {
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "text/float_chars.h"
+#include "core/float_chars.h"
 
 namespace obrantis {
 

@@ -13,11 +13,12 @@ namespace obrantis {
 /// value, std::chars_format::fixed, decimals) writes it.
 std::to_chars_result fixed_chars(char* first, char* last, double value, int decimals);
 
-/// The float nearest to the decimal text [first, last) (digits, an optional
-/// point and an exponent after `e`), ties to even, as std::from_chars reads
-/// it: result_out_of_range, with `value` untouched, when the text overflows
-/// or underflows to zero.
+/// The float (or double) nearest to the decimal text [first, last) (digits,
+/// an optional point and an exponent after `e`), ties to even, as
+/// std::from_chars reads it: result_out_of_range, with `value` untouched,
+/// when the text overflows or underflows to zero.
 std::from_chars_result float_from_chars(const char* first, const char* last, float& value);
+std::from_chars_result float_from_chars(const char* first, const char* last, double& value);
 
 namespace detail {
 
@@ -25,6 +26,7 @@ namespace detail {
 // them against the standard library's wherever both exist.
 std::to_chars_result c_fixed_chars(char* first, char* last, double value, int decimals);
 std::from_chars_result c_float_from_chars(const char* first, const char* last, float& value);
+std::from_chars_result c_float_from_chars(const char* first, const char* last, double& value);
 
 }  // namespace detail
 }  // namespace obrantis

@@ -1,4 +1,4 @@
-#include "text/float_chars.h"
+#include "core/float_chars.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <system_error>
 
 namespace obrantis {
@@ -108,6 +109,23 @@ TEST(FloatChars, ReadingPastTheRangeLeavesTheValue) {
   }
 }
 
+TEST(FloatChars, ReadsDoublesAsWell) {
+  using DoubleReader = std::from_chars_result (*)(const char*, const char*, double&);
+  for (const DoubleReader read : {DoubleReader{float_from_chars}, DoubleReader{detail::c_float_from_chars}}) {
+    for (const auto& [text, expected] : {std::pair{"2.5", 2.5}, {"0.1", 0.1}, {"4.9406564584124654e-324", 4.9406564584124654e-324},
+                                        {"1.7976931348623157e308", std::numeric_limits<double>::max()}}) {
+      double value = -1;
+      const std::string_view t(text);
+      EXPECT_EQ(read(t.data(), t.data() + t.size(), value).ec, std::errc{}) << text;
+      EXPECT_EQ(value, expected) << text;
+    }
+    double value = 7;
+    const std::string_view huge = "1e309";
+    EXPECT_EQ(read(huge.data(), huge.data() + huge.size(), value).ec, std::errc::result_out_of_range);
+    EXPECT_EQ(value, 7);
+  }
+}
+
 // Where the standard library has both, the C library's versions agree with
 // it on random floats and decimal texts.
 TEST(FloatChars, TheCLibraryAgreesWithTheStandardLibrary) {
@@ -132,6 +150,18 @@ TEST(FloatChars, TheCLibraryAgreesWithTheStandardLibrary) {
     ASSERT_EQ(a.ec, b.ec) << text.data();
     ASSERT_EQ(a.ptr, b.ptr) << text.data();
     ASSERT_EQ(ours, theirs) << text.data();
+
+    double wide = 0;
+    std::uint64_t wide_bits = (std::uint64_t{bits(random)} << 32) | bits(random);
+    std::memcpy(&wide, &wide_bits, sizeof wide);
+    if (!std::isfinite(wide)) continue;
+    const auto wide_written =
+        std::to_chars(text.data(), text.data() + text.size(), wide, std::chars_format::scientific, n % 18);
+    double wide_ours = 0, wide_theirs = 0;
+    const auto c = detail::c_float_from_chars(text.data(), wide_written.ptr, wide_ours);
+    const auto d = std::from_chars(text.data(), wide_written.ptr, wide_theirs);
+    ASSERT_EQ(c.ec, d.ec) << std::string_view(text.data(), static_cast<std::size_t>(wide_written.ptr - text.data()));
+    ASSERT_EQ(wide_ours, wide_theirs) << std::string_view(text.data(), static_cast<std::size_t>(wide_written.ptr - text.data()));
   }
 #else
   GTEST_SKIP() << "this standard library has no floating-point to_chars";

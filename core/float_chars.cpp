@@ -1,4 +1,4 @@
-#include "text/float_chars.h"
+#include "core/float_chars.h"
 
 #include <cerrno>
 #include <cmath>
@@ -22,18 +22,34 @@ std::to_chars_result c_fixed_chars(char* first, char* last, double value, int de
   return {first + length, std::errc{}};
 }
 
-std::from_chars_result c_float_from_chars(const char* first, const char* last, float& value) {
+namespace {
+
+float read_c(const char* text, char** end, float) { return std::strtof(text, end); }
+double read_c(const char* text, char** end, double) { return std::strtod(text, end); }
+
+template <class Real>
+std::from_chars_result read_with_c(const char* first, const char* last, Real& value) {
   const std::string text(first, last);
   char* end = nullptr;
   errno = 0;
-  const float read = std::strtof(text.c_str(), &end);
+  const Real read = read_c(text.c_str(), &end, Real{});
   if (end == text.c_str()) return {first, std::errc::invalid_argument};
   const char* const stop = first + (end - text.c_str());
-  // strtof also reports ERANGE for a subnormal it rounded; only a result
-  // pushed to infinity or to zero is out of range.
-  if (errno == ERANGE && (std::isinf(read) || read == 0.0f)) return {stop, std::errc::result_out_of_range};
+  // The C library also reports ERANGE for a subnormal it rounded; only a
+  // result pushed to infinity or to zero is out of range.
+  if (errno == ERANGE && (std::isinf(read) || read == Real{0})) return {stop, std::errc::result_out_of_range};
   value = read;
   return {stop, std::errc{}};
+}
+
+}  // namespace
+
+std::from_chars_result c_float_from_chars(const char* first, const char* last, float& value) {
+  return read_with_c(first, last, value);
+}
+
+std::from_chars_result c_float_from_chars(const char* first, const char* last, double& value) {
+  return read_with_c(first, last, value);
 }
 
 }  // namespace detail
@@ -48,6 +64,10 @@ std::from_chars_result float_from_chars(const char* first, const char* last, flo
   return std::from_chars(first, last, value);
 }
 
+std::from_chars_result float_from_chars(const char* first, const char* last, double& value) {
+  return std::from_chars(first, last, value);
+}
+
 #else
 
 std::to_chars_result fixed_chars(char* first, char* last, double value, int decimals) {
@@ -55,6 +75,10 @@ std::to_chars_result fixed_chars(char* first, char* last, double value, int deci
 }
 
 std::from_chars_result float_from_chars(const char* first, const char* last, float& value) {
+  return detail::c_float_from_chars(first, last, value);
+}
+
+std::from_chars_result float_from_chars(const char* first, const char* last, double& value) {
   return detail::c_float_from_chars(first, last, value);
 }
 
