@@ -2,6 +2,7 @@
 
 #include "driver/platform.h"
 #include "driver/run.h"
+#include "import/import_command.h"
 
 namespace obrantis {
 
@@ -30,10 +31,12 @@ const std::string_view kUsage =
     "\n"
     "  -h, --help     show this text\n"
     "  --version      show the version\n"
-    "Any other arguments are ignored. See obrantis(1) and the README.\n";
+    "Any other arguments are ignored. See obrantis(1) and the README.\n"
+    "Capture histories in other shapes become an input file: obrantis import --help\n";
 
 int run_command(std::span<const std::string_view> args, bool input_is_terminal, std::istream& in,
                 std::ostream& out, std::ostream& err, const std::filesystem::path& dir) {
+  if (!args.empty() && args[0] == "import") return run_import_command(args.subspan(1), in, out, err);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "--version")) {
     if (args[0] == "--version") {
       out << "obrantis " << OBRANTIS_VERSION << '\n';
