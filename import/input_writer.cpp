@@ -89,8 +89,7 @@ std::string write_input_file(std::string_view title, int periods, const std::vec
     std::string line = "INTERVALS=";
     bool line_has_values = false;
     for (std::size_t k = 0; k < intervals.size(); ++k) {
-      const std::size_t room = static_cast<std::size_t>(kLineWidth) - line.size() - (line_has_values ? 1 : 0);
-      if (line_has_values && intervals[k].size() > room) {
+      if (line_has_values && line.size() + 1 + intervals[k].size() > static_cast<std::size_t>(kLineWidth)) {
         file += line + "\n";
         line = "INTERVALS( " + std::to_string(k + 1) + " )=";
         line_has_values = false;

@@ -1,6 +1,7 @@
 #include "import/table_reader.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "driver/conversion.h"
 #include "driver/failure.h"
@@ -146,6 +147,11 @@ void TableReader::start(long number) {
     }
   }
 
+  // A one-character cell holds a period's code when it is a digit or ".", or a code the map names.
+  const auto one_code = [&](char c) {
+    return (c >= '0' && c <= '9') || c == '.' ||
+           (state_.codes.given() && state_.codes.of(static_cast<unsigned char>(c)) != Code::unknown);
+  };
   const auto takes = [&](std::size_t k) { return roles_[k] == Role::group && k != selector_; };
   history_ = kNone;
   if (!options.history.empty()) {
@@ -181,6 +187,16 @@ void TableReader::start(long number) {
       narrow([](std::string_view cell) { return cell.find_first_not_of("01") == std::string_view::npos; });
     }
     if (candidates.size() > 1) {
+      // Still several: a column named for histories ("ch", "history", "capture_history", ...).
+      std::vector<std::size_t> named;
+      for (const std::size_t k : candidates) {
+        std::string name = names_[k];
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name == "ch" || name == "eh" || name.find("hist") != std::string::npos) named.push_back(k);
+      }
+      if (named.size() == 1) candidates = named;
+    }
+    if (candidates.size() > 1) {
       std::string list;
       for (const std::size_t k : candidates) list += (list.empty() ? "" : ", ") + std::to_string(k + 1) + " " + names_[k];
       fail("line " + std::to_string(number) + ": more than one column could hold the histories (" + list +
@@ -190,7 +206,7 @@ void TableReader::start(long number) {
       history_ = candidates[0];
     } else {
       for (std::size_t k = 0; k < n; ++k) {
-        if (takes(k) && cells_[k].size() == 1 && is_name_char(cells_[k][0])) periods_.push_back(k);
+        if (takes(k) && cells_[k].size() == 1 && one_code(cells_[k][0])) periods_.push_back(k);
       }
       if (periods_.empty()) {
         fail("line " + std::to_string(number) +
