@@ -172,7 +172,10 @@ int run_import_command(std::span<const std::string_view> args, std::istream& in,
     err.flush();
     return kExitImported;
   } catch (const RuntimeFailure& failure) {
-    err << "obrantis: import: " << (failure.what()[0] == '-' ? "" : what + ": ") << failure.what() << '\n';
+    // Messages about an option or about the file itself name them already.
+    const std::string_view message = failure.what();
+    const bool named = message.starts_with("-") || message.starts_with("cannot ");
+    err << "obrantis: import: " << (named ? "" : what + ": ") << message << '\n';
   } catch (const std::bad_alloc&) {
     err << "obrantis: import: " << what << ": out of memory\n";
   }
