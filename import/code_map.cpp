@@ -194,11 +194,16 @@ void CodeCounter::fail_unknown(const CodeMap& map) const {
   const auto codes = found();
   for (std::size_t k = 0; k < codes.size() && k < 2 * kListed; ++k) {
     const auto& [code, n] = codes[k];
-    message += (k == 0 ? "" : ", ") + shown_code(code) + " (" + with_commas(static_cast<std::int64_t>(n)) + ")";
+    if (k != 0) message += ", ";
+    message += shown_code(code);
+    message += " (";
+    message += with_commas(static_cast<std::int64_t>(n));
+    message += ")";
     const Code known = map.of(code);
     const bool empty_mark = code == "." || code == "-";
-    suggestion += (k == 0 ? "" : ",") + shown_code(code) + "=" +
-                  (known == Code::not_caught || empty_mark ? "0" : "1");
+    if (k != 0) suggestion += ',';
+    suggestion += shown_code(code);
+    suggestion += known == Code::not_caught || empty_mark ? "=0" : "=1";
   }
   if (codes.size() > 2 * kListed) message += " and " + std::to_string(codes.size() - 2 * kListed) + " more";
   if (long_codes) {

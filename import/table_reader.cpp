@@ -26,7 +26,12 @@ bool is_number(std::string_view cell) {
   return read_count(cell, value);
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text) {
+  std::string shown = "\"";
+  shown += text;
+  shown += '"';
+  return shown;
+}
 
 }  // namespace
 
@@ -371,9 +376,16 @@ std::string TableReader::groups() const {
       continue;
     }
     for (const auto& [level, animals] : group.levels) {
-      text += " " + quoted(level) + " " + with_commas(animals);
+      text += ' ';
+      text += quoted(level);
+      text += ' ';
+      text += with_commas(animals);
     }
-    if (group.column == selector_) text += " (" + quoted(level_) + " chosen)";
+    if (group.column == selector_) {
+      text += " (";
+      text += quoted(level_);
+      text += " chosen)";
+    }
   }
   return text;
 }
