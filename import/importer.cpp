@@ -1,6 +1,7 @@
 #include "import/importer.h"
 
 #include "driver/failure.h"
+#include "import/cell_limits.h"
 #include "import/codes_reader.h"
 #include "import/histories_reader.h"
 #include "import/import_state.h"
@@ -75,6 +76,8 @@ ImportResult Importer::finish() {
          " lines with no animals in the count taken, " + with_commas(state.never_caught_animals) +
          " animals never caught");
   }
+
+  check_cell_limits(records, state.periods);
 
   std::string choice = state.counts.choice();
   if (options_.group.find('=') != std::string::npos) choice = options_.group;

@@ -167,6 +167,8 @@ TEST(Importer, FailuresNameTheLineTheColumnAndWhatWasExpected) {
       {std::string(61, '1') + " 1\n", {}, "line 1, column 1: a history of 61 codes; the converter takes at most 60"},
       {"1101 2147483647\n1101 1\n", {}, "line 2: the animals of the history 1101 pass 2147483647"},
       {"1101 2147483648\n", {}, "line 1, column 6: a count"},
+      {"0101 2147483647\n0111 1\n", {}, "2,147,483,648 animals in one count of the converter's tables (released "
+                                         "in period 2, first captures)"},
       {too_many, {}, "line 32001: more than 32000 distinct histories"},
       {"/* only a comment */\n\n", {}, "no capture history was found"},
       {"0000 3\n1101 0\n", {}, "no animal with a capture was read"},

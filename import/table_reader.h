@@ -8,6 +8,7 @@
 // of which --group COLUMN=LEVEL takes one level.
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,7 +49,7 @@ class TableReader final : public ShapeReader {
   std::vector<std::string> names_;
   std::vector<std::string_view> cells_;
   std::vector<std::size_t> cell_columns_;  ///< the text column where each cell starts
-  std::vector<std::string> unquoted_;      ///< cells that held doubled quotes, unescaped
+  std::deque<std::string> unquoted_;  ///< cells that held doubled quotes, unescaped (a deque: views of them stay valid)
   std::vector<Role> roles_;
   std::vector<std::size_t> slots_;  ///< per column: its count or group index
   std::size_t history_ = 0;         ///< the history column, when there is one
