@@ -154,7 +154,10 @@ void CodeCounter::unknown(std::string_view code, long line, std::size_t column, 
          "\" is not in the --codes map; add it, e.g. " + shown_code(code) + "=1 (caught), " + shown_code(code) +
          "=0 (not caught) or " + shown_code(code) + "=lost (caught and not released)");
   }
-  if (unknown_.find(code) == unknown_.end()) unknown_.emplace(std::string(code), Place{line, column});
+  if (unknown_.find(code) != unknown_.end()) return;
+  unknown_.emplace(std::string(code), Place{line, column});
+  // So many codes no map would list: stop here, before they fill memory.
+  if (unknown_.size() > kMaxUnknown) fail_unknown(map);
 }
 
 std::vector<std::pair<std::string, std::uint64_t>> CodeCounter::found() const {
@@ -178,7 +181,9 @@ std::string CodeCounter::report(const CodeMap& map) const {
 
 void CodeCounter::fail_unknown(const CodeMap& map) const {
   constexpr std::size_t kListed = 12;
-  std::string message = "codes other than 0 and 1 were found, and without --codes only 0 and 1 are read:";
+  std::string message = unknown_.size() > kMaxUnknown
+                            ? "more than " + std::to_string(kMaxUnknown) + " different codes other than 0 and 1 were found:"
+                            : std::string("codes other than 0 and 1 were found, and without --codes only 0 and 1 are read:");
   std::size_t listed = 0;
   bool long_codes = false;
   for (const auto& [code, place] : unknown_) {

@@ -63,6 +63,8 @@ class CodeCounter {
  private:
   std::vector<std::pair<std::string, std::uint64_t>> found() const;
 
+  static constexpr std::size_t kMaxUnknown = 1000;
+
   std::array<std::uint64_t, 256> bytes_{};
   std::map<std::string, std::uint64_t, std::less<>> words_;
   struct Place {

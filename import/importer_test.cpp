@@ -187,6 +187,7 @@ TEST(Importer, FailuresNameTheLineTheColumnAndWhatWasExpected) {
       {"1 0 1\n1 0\n", {}, "line 2, column 1: a history of 2 codes, but the history on line 1 has 3"},
       {"1 0 1 3\n", options({{"count", "5"}}), "--count 5: the first line of codes (line 1) has 4 columns"},
       {std::string("\xFF\xFE\x00\x00", 4), {}, "UTF-32"},
+      {std::string(std::size_t{1} << 21, '1'), {}, "a line longer than 1048576 bytes"},
   };
   for (const auto& failure : failures) {
     const ImportResult result = import_histories(failure.input, failure.options);

@@ -35,6 +35,8 @@ class LineSplitter {
       }
       if (lf == nullptr) {
         partial_.append(p, static_cast<std::size_t>(end - p));
+        // A line without end would hold the whole file in memory.
+        if (partial_.size() > kMaxLine) too_long();
         return;
       }
       const char* line_end = cr != nullptr ? cr : lf;
@@ -42,6 +44,9 @@ class LineSplitter {
       p = lf + 1;
     }
   }
+
+  /// The longest line read; a longer one is a runtime failure.
+  static constexpr std::size_t kMaxLine = std::size_t{1} << 20;
 
   /// Calls `on_line` for a last line without a line end, if any.
   template <typename OnLine>
@@ -65,6 +70,8 @@ class LineSplitter {
     partial_.clear();
     on_line(std::string_view(whole));
   }
+
+  [[noreturn]] void too_long() const;
 
   std::string partial_;   ///< the start of a line whose end is not yet fed
   bool after_cr_ = false; ///< the last block ended with a CR: an LF first in the next is its pair

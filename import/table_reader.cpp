@@ -112,7 +112,7 @@ std::string TableReader::cell_place(std::size_t k) const {
 
 std::size_t TableReader::column_named(const std::string& reference, const char* option) const {
   for (std::size_t k = 0; k < names_.size(); ++k) {
-    if (names_[k] == reference) return k;
+    if (names_[k] == reference) return k;  // the first of columns of one name
   }
   if (!reference.empty() && reference.size() < 6 && reference.find_first_not_of("0123456789") == std::string::npos) {
     const std::size_t k = std::stoul(reference);
