@@ -7,7 +7,7 @@ namespace obrantis::import {
 namespace {
 
 std::string animals(std::int64_t released, std::int64_t lost) {
-  std::string text = with_commas(released + lost) + " animals";
+  std::string text = with_commas(released + lost) + (released + lost == 1 ? " animal" : " animals");
   if (lost != 0) text += ", " + with_commas(lost) + " lost";
   return text;
 }

@@ -59,6 +59,7 @@ ImportResult Importer::finish() {
   splitter_.finish([this](std::string_view line) { read_line(line); });
   comments_.finish();
   ImportState& state = *state_;
+  if (line_number_ == 0) fail("the file is empty");
   if (!reader_ || state.data_lines == 0) {
     fail("no capture history was found: the file's " + std::to_string(line_number_) +
          " lines are all blank, comments or a header row");
