@@ -33,7 +33,8 @@ void Importer::read_line(std::string_view line) {
   ++line_number_;
   bool had_comment = false;
   const std::string_view text = comments_.strip(line, line_number_, scratch_, had_comment);
-  if (text.find_first_not_of(" \t") == std::string_view::npos) {
+  // A Ctrl-Z, which ends old DOS text files, is as good as a blank.
+  if (text.find_first_not_of(" \t\x1A") == std::string_view::npos) {
     ++(had_comment ? comment_lines_ : blank_lines_);
     return;
   }
@@ -50,8 +51,24 @@ void Importer::read_line(std::string_view line) {
       case ImportShape::codes: reader_ = std::make_unique<CodesReader>(*state_); break;
       default: reader_ = std::make_unique<HistoriesReader>(*state_); break;
     }
+    check_options_for(shape);
   }
   reader_->read(text, line_number_);
+}
+
+void Importer::check_options_for(ImportShape shape) const {
+  const std::string read_as = "the file is read as " +
+                              std::string(shape == ImportShape::codes ? "codes per period" : "history strings");
+  if (shape == ImportShape::table) return;
+  if (options_.group.find('=') != std::string::npos) {
+    fail("--group " + options_.group + ": only a table has group columns, and " + read_as +
+         " (--shape table reads it as a table)");
+  }
+  if (!options_.history.empty()) fail("--history names a column of a table, and " + read_as);
+  if (!options_.count.empty() && shape == ImportShape::histories) {
+    fail("--count names the count column of a table or of codes per period, and " + read_as +
+         ": take one of its count columns with --group");
+  }
 }
 
 ImportResult Importer::finish() {

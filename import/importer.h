@@ -39,6 +39,8 @@ class Importer {
 
  private:
   void read_line(std::string_view line);
+  /// Throws RuntimeFailure when an option has no meaning for the shape read.
+  void check_options_for(ImportShape shape) const;
 
   ImportOptions options_;
   std::vector<std::string> intervals_;
