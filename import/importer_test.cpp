@@ -63,7 +63,7 @@ TEST(Importer, ReadsEveryShapeIntoTheSameRecords) {
        options({{"title", "t"}, {"group", "sex=F"}}), "1101    1\n0110    2\n"},
       {"a tab-separated table, one row per animal, UTF-16", "",
        options({{"title", "t"}}), "1101    1\n0110    1\n"},
-      {"a table whose history column is told by its name", "n,history\n10,1101\n2,0110\n1,1101\n",
+      {"a table whose history column is told by its name", "n,history,sex\n10,1101,male\n2,0110,female\n1,1101,male\n",
        options({{"title", "t"}}), "1101   11\n0110    2\n"},
       {"a table with one column per period", "id,t1,t2,t3,t4\nA,1,1,0,1\nB,0,1,1,0\nC,1,1,0,2\n",
        options({{"title", "t"}, {"codes", "2=lost"}}), "1101    1\n1101   -1\n0110    1\n"},

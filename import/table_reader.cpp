@@ -12,15 +12,6 @@ namespace {
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 constexpr std::size_t kMaxLevels = 50;
 
-bool is_name_char(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.';
-}
-
-/// A cell that can be a capture history: two characters or more, each a digit, a letter or ".".
-bool history_like(std::string_view cell) {
-  return cell.size() >= 2 && std::all_of(cell.begin(), cell.end(), is_name_char);
-}
-
 bool is_number(std::string_view cell) {
   std::int64_t value = 0;
   return read_count(cell, value);
@@ -157,6 +148,10 @@ void TableReader::start(long number) {
     return (c >= '0' && c <= '9') || c == '.' ||
            (state_.codes.given() && state_.codes.of(static_cast<unsigned char>(c)) != Code::unknown);
   };
+  // A cell can hold a history when it has two codes or more: digits, "." and the codes the map names.
+  const auto history_like = [&](std::string_view cell) {
+    return cell.size() >= 2 && std::all_of(cell.begin(), cell.end(), one_code);
+  };
   const auto takes = [&](std::size_t k) { return roles_[k] == Role::group && k != selector_; };
   history_ = kNone;
   if (!options.history.empty()) {
@@ -186,6 +181,7 @@ void TableReader::start(long number) {
       if (!kept.empty()) candidates = kept;
     };
     if (candidates.size() > 1) {
+      // A count is a plain number: a leading 0 or a "." is a history's.
       narrow([](std::string_view cell) { return cell[0] == '0' || !is_number(cell); });
     }
     if (candidates.size() > 1) {
