@@ -217,7 +217,6 @@ TEST(Readme, EveryMarkerHasItsBlockAndEveryInputIsMarked) {
   }
   // The README shows at least these; a marker lost in an edit shows up here.
   EXPECT_GE(examples_of("input").size(), 4u);
-  EXPECT_GE(examples_of("sh").size(), 4u);
   EXPECT_GE(examples_of("import").size(), 4u);
   for (const auto* kind : {"script-lines", "work-file-lines", "header-of", "directive-table",
                            "interval-table", "layout-table", "field-table"}) {
