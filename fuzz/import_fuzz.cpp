@@ -5,27 +5,21 @@
 // m-array of the histories read, tallied here from the input by a reader of
 // its own (history strings; for the other shapes, from the records written).
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <vector>
 
-#include "driver/conversion.h"
-#include "driver/run.h"
+#include "converter/converter.h"
+#include "core/conversion.h"
 #include "import/import.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace obrantis;
 
 void check(bool condition, const char* what) {
@@ -168,24 +162,18 @@ MArray read_written(const std::string& file, int& periods, std::size_t& records)
 }
 
 MArray converted(const std::string& file, int periods, std::size_t records) {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("obrantis-import-fuzz-" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
-  std::istringstream in(file);
-  std::ostringstream out;
-  std::ostringstream err;
-  auto conv = std::make_unique<Conversion>();
-  check(run(in, out, err, dir, *conv) == kExitConverted, "the converter reads the written file");
-  check(err.str().empty(), "without a warning");
-  check(conv->records_read == static_cast<std::int32_t>(records), "every record read");
+  const ConversionResult result = convert(file);
+  check(result.status == kExitConverted, "the converter reads the written file");
+  check(result.diagnostics.empty(), "without a warning");
+  const Tallies& tallies = result.tallies;
+  check(tallies.periods == periods, "the periods written");
+  check(tallies.records_read == static_cast<std::int32_t>(records), "every record read");
   MArray m;
   for (int s = 0; s <= 1; ++s) {
     for (int i = 1; i <= periods; ++i) {
-      m.released[{s, i}] = conv->nu(i, s, 0);
-      m.lost[{s, i}] = conv->nu(i, s, 1);
-      for (int j = 1; j <= periods; ++j) m.next[{s, i, j}] = conv->r(s, i, j);
+      m.released[{s, i}] = tallies.released(s, i);
+      m.lost[{s, i}] = tallies.lost(s, i);
+      for (int j = i + 1; j <= periods; ++j) m.next[{s, i, j}] = tallies.next_caught(s, i, j);
     }
   }
   return m;

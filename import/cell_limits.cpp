@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/conversion.h"
-#include "driver/failure.h"
+#include "core/conversion.h"
+#include "core/failure.h"
 #include "import/code_map.h"
 
 namespace obrantis::import {

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "driver/failure.h"
+#include "core/failure.h"
 
 namespace obrantis::import {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/failure.h"
+#include "core/failure.h"
 
 namespace obrantis::import {
 namespace {

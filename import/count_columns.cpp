@@ -1,6 +1,6 @@
 #include "import/count_columns.h"
 
-#include "driver/failure.h"
+#include "core/failure.h"
 #include "import/code_map.h"
 
 namespace obrantis::import {

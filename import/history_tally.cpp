@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "driver/conversion.h"
-#include "driver/failure.h"
+#include "core/conversion.h"
+#include "core/failure.h"
 
 namespace obrantis::import {
 namespace {

@@ -1,7 +1,7 @@
 #include "import/import_state.h"
 
-#include "driver/conversion.h"
-#include "driver/failure.h"
+#include "core/conversion.h"
+#include "core/failure.h"
 
 namespace obrantis::import {
 namespace {

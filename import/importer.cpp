@@ -1,6 +1,6 @@
 #include "import/importer.h"
 
-#include "driver/failure.h"
+#include "core/failure.h"
 #include "import/cell_limits.h"
 #include "import/codes_reader.h"
 #include "import/histories_reader.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
-#include "driver/conversion.h"
-#include "driver/failure.h"
+#include "core/conversion.h"
+#include "core/failure.h"
 
 namespace obrantis::import {
 namespace {

@@ -1,6 +1,6 @@
 #include "import/line_splitter.h"
 
-#include "driver/failure.h"
+#include "core/failure.h"
 
 namespace obrantis::import {
 

@@ -1,6 +1,6 @@
 #include "import/text_decoder.h"
 
-#include "driver/failure.h"
+#include "core/failure.h"
 
 namespace obrantis::import {
 namespace {

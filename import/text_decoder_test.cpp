@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/failure.h"
+#include "core/failure.h"
 #include "import/comments.h"
 #include "import/line_splitter.h"
 #include "import/text_decoder.h"

@@ -19,6 +19,10 @@
 
 #include "tests/scratch.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace obrantis {
 namespace {
 
@@ -85,9 +89,10 @@ TEST(FaultTable, BadInput) {
        After::old, After::old},
       {"NYRS above 60", "PERIODS=61\n", 2, "INPUT:PERIODS=61", "input line 1: the PERIODS directive asks for 61",
        After::old, After::old},
-      {"no PERIODS directive", "FORMAT (3I1,I3)\n110  5\n", 2, "INPUT:110  5", "no PERIODS directive was found",
+      {"no PERIODS directive", "FORMAT (3I1,I3)\n110  5\n", 2, "INPUT:110  5",
+       "input line 2: this line ended the header before any PERIODS directive",
        After::old, After::old},
-      {"empty input", "", 2, "", "no PERIODS directive was found", After::old, After::old},
+      {"empty input", "", 2, "", "the input is empty: no PERIODS directive", After::old, After::old},
       {"UTF-16 text", utf16, 2, "", "standard input is UTF-16 text: save the capture-history file as plain text",
        After::old, After::old},
       // The format-error stop: the record's line, item, columns and content;
@@ -106,7 +111,13 @@ TEST(FaultTable, BadInput) {
        "input line 2: cannot read the record layout \"(3I1,I3\" at its column 8: a \")\" is missing", After::old,
        After::old},
       {"layout with a tab", header("(3I1,\tI3)") + records(1), 1, " format error",
-       "input line 2: cannot read the record layout \"(3I1,\tI3)\" at its column 6: a tab", After::old, After::old},
+       "input line 2: cannot read the record layout \"(3I1,\\x09I3)\" at its column 6: a tab", After::old, After::old},
+      {"byte-order mark inside a record", header() + "110  5\n\xEF\xBB\xBF" "011  2\n", 1, " format error",
+       "input line 5: cannot read the code of period 1 from column 1 (\"\\xEF\"): \"\\xEF\" in column 1 is not a "
+       "digit; a field holds only digits, blanks and one leading sign; this line holds a byte-order mark (the bytes "
+       "EF BB BF) at column 1, which belongs only at the very start of a file: joining files moves it inside; "
+       "remove it",
+       After::old, After::old},
       {"layout with quoted text", header("(3I1,';',I3)") + records(1), 1, " format error",
        "at its column 6: quoted text and nH write text; they cannot read a record", After::old, After::old},
       {"unsupported descriptor", header("(3F1.0,I3)") + records(1), 1, " format error",
@@ -124,7 +135,8 @@ TEST(FaultTable, BadInput) {
        "and the frequency), so the frequency comes from field 4, right after the last code",
        After::replaced, After::replaced},
       {"input ends in the header", header(), 0, "           0  records read", "", After::replaced, After::replaced},
-      {"binary garbage", garbage, 2, "INPUT:\x07\x8a", "no PERIODS directive was found", After::old, After::old},
+      {"binary garbage", garbage, 2, "INPUT:\x07\x8a", "input line 1: this line ended the header before any PERIODS",
+       After::old, After::old},
       {"a line of 100000 characters", header() + wide + "\n" + records(1), 0, "           2  records read", "",
        After::replaced, After::replaced},
       {"more than 32000 records", header() + records(32005), 0, "       32001  records read",
@@ -199,7 +211,18 @@ TEST(FaultTable, WorkFileTakenAwayWhileTheInputIsRead) {
   const struct {
     const char* name;
     const char* moved_to;  // nullptr: removed
-  } rows[] = {{"renamed", "obrantis.tmp.moved"}, {"removed", nullptr}};
+    const char* diagnostic;
+  } rows[] = {
+      {"renamed", "obrantis.tmp.moved", "cannot re-open obrantis.tmp: No such file or directory"},
+      {"removed", nullptr, "cannot re-open obrantis.tmp: No such file or directory"},
+      // Another run in the same folder, or a clean-up, puts another file there.
+      {"replaced", "obrantis.tmp.moved",
+       "obrantis.tmp was replaced while the input was read (by another run in this folder?): the file there now "
+       "does not hold this run's cohort tables, so obrantis.out was left as it was"},
+      {"replaced by a folder", "obrantis.tmp.moved",
+       "obrantis.tmp was replaced while the input was read (by another run in this folder?): the file there now "
+       "does not hold this run's cohort tables, so obrantis.out was left as it was"},
+  };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     ScratchDir dir;
@@ -212,6 +235,8 @@ TEST(FaultTable, WorkFileTakenAwayWhileTheInputIsRead) {
       } else {
         fs::remove(dir / kWorkFileName, taken);
       }
+      if (!taken && std::string_view(row.name) == "replaced") write_file(dir / kWorkFileName, kOldWork);
+      if (!taken && std::string_view(row.name) == "replaced by a folder") fs::create_directory(dir / kWorkFileName);
     });
     std::istream in(&input);
     std::ostringstream out;
@@ -222,8 +247,9 @@ TEST(FaultTable, WorkFileTakenAwayWhileTheInputIsRead) {
       continue;
     }
     EXPECT_EQ(status, kExitFailure);
-    EXPECT_EQ(err.str(), "obrantis: cannot re-open obrantis.tmp: No such file or directory\n");
-    EXPECT_FALSE(fs::exists(dir / kWorkFileName));
+    EXPECT_EQ(err.str(), "obrantis: " + std::string(row.diagnostic) + "\n");
+    EXPECT_EQ(read_file(dir / kWorkFileName),
+              std::string_view(row.name) == "replaced" ? std::optional<std::string>(kOldWork) : std::nullopt);
     if (row.moved_to) {
       EXPECT_TRUE(read_file(dir / row.moved_to)->starts_with("COHORT=     0  /* m(  1)  */;\n"));
     }
@@ -256,18 +282,37 @@ TEST(FaultTable, FileSystemFaults) {
          fs::create_directory(dir / kModelScriptName);
        },
        "obrantis: cannot create or open obrantis.out: ", true},
-      {"work file on a full disk",
+      // The tables must be read back whole: a device would swallow them or never end.
+      {"work file is a device (/dev/full)",
        [](const ScratchDir& dir) {
          fs::create_symlink("/dev/full", dir / kWorkFileName);
          write_file(dir / kModelScriptName, kOldScript);
        },
-       "obrantis: cannot write obrantis.tmp: No space left on device", true},
+       "obrantis: obrantis.tmp is a device, not a regular file: the cohort tables need a file of their own "
+       "(remove it, or convert in another folder)", false},
+      {"work file is a device (/dev/zero)",
+       [](const ScratchDir& dir) {
+         fs::create_symlink("/dev/zero", dir / kWorkFileName);
+         write_file(dir / kModelScriptName, kOldScript);
+       },
+       "obrantis: obrantis.tmp is a device, not a regular file: the cohort tables need a file of their own "
+       "(remove it, or convert in another folder)", false},
+#ifndef _WIN32
+      {"work file is a pipe nobody reads",
+       [](const ScratchDir& dir) {
+         ASSERT_EQ(::mkfifo((dir / kWorkFileName).c_str(), 0600), 0);
+         write_file(dir / kModelScriptName, kOldScript);
+       },
+       "obrantis: obrantis.tmp is a pipe, not a regular file: the cohort tables need a file of their own "
+       "(remove it, or convert in another folder)", false},
+#endif
       {"model script on a full disk",
        [](const ScratchDir& dir) { fs::create_symlink("/dev/full", dir / kModelScriptName); },
        "obrantis: cannot write obrantis.out: No space left on device", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (std::string(c.name).find("/dev/") != std::string::npos && !has_dev_full()) continue;
     if (std::string(c.name).find("full disk") != std::string::npos && !has_dev_full()) continue;
     ScratchDir dir;
     c.prepare(dir);

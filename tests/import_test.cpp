@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/command_line.h"
+#include "cli/command_line.h"
 #include "import/import_command.h"
 #include "tests/scratch.h"
 
