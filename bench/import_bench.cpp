@@ -6,6 +6,7 @@
 // Usage: import_bench [animals]
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -57,6 +58,14 @@ struct Generator {
   }
 };
 
+/// Seconds of processor time this thread has used: on a shared machine a
+/// steadier figure than the time on the clock, which is printed beside it.
+double cpu_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 long peak_kib() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -70,6 +79,7 @@ void run(Shape shape, const char* name, long animals, obrantis::ImportOptions op
   block.reserve(kBlock + 256);
   std::size_t bytes = 0;
   double seconds = 0;
+  double cpu = 0;
   if (shape == Shape::table) block = "\"ch\",\"freq\",\"sex\"\n";
   for (long n = 0; n < animals;) {
     while (block.size() < kBlock && n < animals) {
@@ -77,17 +87,23 @@ void run(Shape shape, const char* name, long animals, obrantis::ImportOptions op
       ++n;
     }
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = cpu_seconds();
     importer.feed(block);
+    cpu += cpu_seconds() - cpu_start;
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     bytes += block.size();
     block.clear();
   }
   const auto start = std::chrono::steady_clock::now();
+  const double cpu_start = cpu_seconds();
   const obrantis::ImportResult result = importer.finish();
+  cpu += cpu_seconds() - cpu_start;
   seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%-28s %10ld animals %8.1f MB %8.3f s %8.1f MB/s  peak memory %6.1f MB  (%zu output bytes)\n", name,
-              animals, static_cast<double>(bytes) / 1e6, seconds, static_cast<double>(bytes) / 1e6 / seconds,
-              static_cast<double>(peak_kib()) / 1024.0, result.input_file.size());
+  const double mb = static_cast<double>(bytes) / 1e6;
+  std::printf("%-28s %10ld animals %7.1f MB  %7.1f MB/s (processor time %.3f s)  %7.1f MB/s (clock %.3f s)  "
+              "peak memory %5.1f MB  (%zu output bytes)\n",
+              name, animals, mb, mb / cpu, cpu, mb / seconds, seconds, static_cast<double>(peak_kib()) / 1024.0,
+              result.input_file.size());
 }
 
 }  // namespace

@@ -21,6 +21,9 @@ void CodesReader::split(std::string_view line) {
 }
 
 bool CodesReader::is_code(std::string_view word) const {
+  if (word.size() == 1) {
+    return !is_letter(word[0]) || (state_.codes.given() && state_.codes.of(static_cast<unsigned char>(word[0])) != Code::unknown);
+  }
   std::int64_t number = 0;
   if (read_count(word, number)) return true;
   if (word.size() == 1 && !is_letter(word[0])) return true;

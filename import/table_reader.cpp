@@ -254,8 +254,11 @@ void TableReader::start(long number) {
   for (std::size_t k = 0; k < n; ++k) {
     if (roles_[k] != Role::group) continue;
     slots_[k] = groups_.size();
-    groups_.push_back({k, {}, false});
+    groups_.emplace_back();
+    groups_.back().column = k;
   }
+  // Only once the groups stand where they stay: a map's end moves with the map.
+  for (auto& group : groups_) group.last = group.levels.end();
   if (selector_ != kNone && roles_[selector_] != Role::group) {
     fail("--group " + options.group + ": that column is not a group column");
   }
@@ -294,7 +297,16 @@ bool TableReader::read(std::string_view line, long number) {
     if (history.size() != static_cast<std::size_t>(state_.periods)) {
       state_.fail_length(history.size(), number, cell_columns_[history_]);
     }
-    for (std::size_t i = 0; i < history.size(); ++i) read_code(history.substr(i, 1), cell_columns_[history_] + i);
+    for (std::size_t i = 0; i < history.size(); ++i) {
+      const auto c = static_cast<unsigned char>(history[i]);
+      state_.code_counts.count(c);
+      const Code meaning = state_.codes.of(c);
+      if (meaning == Code::unknown) {
+        state_.code_counts.unknown(history.substr(i, 1), number, cell_columns_[history_] + i, state_.codes);
+      }
+      caught = caught << 1 | static_cast<std::uint64_t>(meaning >= Code::caught);
+      lost_code |= meaning == Code::lost;
+    }
   } else {
     for (const std::size_t k : periods_) {
       if (cells_[k].empty()) fail_at(number, cell_columns_[k], cell_place(k) + " holds no code");
@@ -320,7 +332,8 @@ bool TableReader::read(std::string_view line, long number) {
   }
   for (auto& group : groups_) {
     const std::string_view level = cells_[group.column];
-    auto found = group.levels.find(level);
+    // Rows of one level often follow each other: the last level found is tried first.
+    auto found = group.last != group.levels.end() && group.last->first == level ? group.last : group.levels.find(level);
     if (found == group.levels.end()) {
       if (group.levels.size() >= kMaxLevels) {
         group.too_many = true;
@@ -329,6 +342,7 @@ bool TableReader::read(std::string_view line, long number) {
       found = group.levels.emplace(std::string(level), 0).first;
     }
     found->second += animals;
+    group.last = found;
   }
   ++state_.data_lines;
   state_.add(number, caught, lost_code, released, lost);

@@ -34,8 +34,9 @@ class TableReader final : public ShapeReader {
  private:
   enum class Role : std::uint8_t { ignored, history, period, count, group };
   struct Group {
-    std::size_t column;
+    std::size_t column = 0;
     std::map<std::string, std::int64_t, std::less<>> levels;
+    std::map<std::string, std::int64_t, std::less<>>::iterator last;  ///< the level of the last row
     bool too_many = false;
   };
 
