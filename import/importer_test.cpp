@@ -139,6 +139,18 @@ TEST(Importer, SummarySaysWhatWasReadAndHow) {
             "  written:    1 distinct history, 0 loss records\n");
 }
 
+TEST(Importer, SummaryOfATableGivesTheAnimalsOfEachGroupLevel) {
+  const ImportResult result = import_histories("ch,n,sex,site\n1101,2,F,a\n0110,1,M,a\n1100,-1,F,b\n0011,3,F,a\n",
+                                               options({{"group", "sex=F"}}));
+  ASSERT_EQ(result.status, 0) << result.failure;
+  EXPECT_NE(result.summary.find("  shape:      a table (comma-separated), history column 1 (ch), UTF-8\n"),
+            std::string::npos) << result.summary;
+  EXPECT_NE(result.summary.find("  counts:     1 n (7 animals, 1 lost)\n"), std::string::npos) << result.summary;
+  EXPECT_NE(result.summary.find("  groups:     sex: \"F\" 6 \"M\" 1 (\"F\" chosen); site: \"a\" 6 \"b\" 1\n"),
+            std::string::npos) << result.summary;
+  EXPECT_NE(result.summary.find("  animals:    6, 1 of them lost\n"), std::string::npos) << result.summary;
+}
+
 struct Failure {
   std::string input;
   ImportOptions options;
