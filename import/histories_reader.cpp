@@ -11,25 +11,6 @@ bool ends_word(char c) { return c == ' ' || c == '\t' || c == ';'; }
 
 }  // namespace
 
-bool read_count(std::string_view word, std::int64_t& value) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (!word.empty() && (word[0] == '-' || word[0] == '+')) {
-    negative = word[0] == '-';
-    i = 1;
-  }
-  if (i == word.size()) return false;
-  std::int64_t n = 0;
-  for (; i < word.size(); ++i) {
-    const unsigned digit = static_cast<unsigned char>(word[i]) - '0';
-    if (digit > 9) return false;
-    n = n * 10 + digit;
-    if (n > kMaxCount) return false;
-  }
-  value = negative ? -n : n;
-  return true;
-}
-
 bool HistoriesReader::read(std::string_view line, long number) {
   const char* const begin = line.data();
   const char* p = begin;
