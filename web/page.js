@@ -208,6 +208,7 @@ function chosenOptions() {
     options[name] = form.elements[name].value.trim();
   }
   options.pool = form.elements.pool.checked ? '1' : '';
+  options.source = current.name;
   return options;
 }
 

@@ -100,7 +100,7 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* obrantis_web_import(const char* bytes,
       choices.emplace_back(rest.substr(0, end));
       rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     }
-    choices.resize(8);
+    choices.resize(9);
     obrantis::ImportOptions chosen;
     chosen.shape = shape_named(choices[0]);
     chosen.group = choices[1];
@@ -110,6 +110,7 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* obrantis_web_import(const char* bytes,
     chosen.count = choices[5];
     chosen.title = choices[6];
     chosen.intervals = choices[7];
+    chosen.source = choices[8];
     obrantis::ImportResult result = obrantis::import_histories(std::string_view(bytes, size), chosen);
     return hand_over({"{\"status\":" + std::to_string(result.status) + "}", std::move(result.input_file),
                       std::move(result.summary), std::move(result.failure)});

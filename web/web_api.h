@@ -20,10 +20,10 @@ extern "C" {
 const std::uint32_t* obrantis_web_convert(const char* input, std::size_t size);
 
 /// The parts of an import: a JSON text of the status, the input file it
-/// made, the summary, the failure's diagnostic. `options` holds the eight
-/// choices of ImportOptions, each ended by a NUL byte, in the order shape
+/// made, the summary, the failure's diagnostic. `options` holds the nine
+/// texts of ImportOptions, each ended by a NUL byte, in the order shape
 /// (automatic, histories, table or codes), group, pool (empty or "1"),
-/// codes, history, count, title, intervals.
+/// codes, history, count, title, intervals, source (the file's name).
 const std::uint32_t* obrantis_web_import(const char* bytes, std::size_t size, const char* options,
                                          std::size_t options_size);
 

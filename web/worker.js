@@ -60,7 +60,7 @@ function convert(module, bytes) {
   };
 }
 
-const kChoices = ['shape', 'group', 'pool', 'codes', 'history', 'count', 'title', 'intervals'];
+const kChoices = ['shape', 'group', 'pool', 'codes', 'history', 'count', 'title', 'intervals', 'source'];
 
 function importFile(module, bytes, options) {
   const encoder = new TextEncoder();
