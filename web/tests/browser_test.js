@@ -207,6 +207,11 @@ test('the page is ready and converts its first file within 1 s of loading', asyn
 });
 
 test('each file shape of the real data imports and converts', async () => {
+  if (!fs.existsSync(rawData)) {
+    // Says so, rather than passing in silence, when the real data are not beside the project.
+    figures.push('real data: skipped (no ' + rawData + ')');
+    return;
+  }
   const page = await openPage();
   await load(page);
   const files = fs.readdirSync(rawData).sort();
