@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "bench/input_generator.h"
-#include "driver/conversion.h"
+#include "core/conversion.h"
 #include "input/header.h"
 #include "input/records.h"
 #include "text/line_reader.h"

@@ -1,7 +1,7 @@
 #pragma once
 // obrantis as a library: one whole conversion of a capture-history file, in
 // memory. This header is the way in for every front end (the command line,
-// R, the web page, other C++ programs); it needs the standard library only.
+// R, the web page, other C++ programs); it needs the standard library and core/outcome.h only.
 //
 // Contract of convert():
 // - It takes the bytes of a capture-history file, exactly what the command
@@ -22,12 +22,9 @@
 #include <string_view>
 #include <vector>
 
-namespace obrantis {
+#include "core/outcome.h"
 
-/// Exit statuses of a conversion, as the command line returns them.
-inline constexpr int kExitConverted = 0;    ///< the model script was written
-inline constexpr int kExitFormatError = 1;  ///< a capture record or the layout could not be read
-inline constexpr int kExitFailure = 2;      ///< the conversion failed: see ConversionResult::failure
+namespace obrantis {
 
 /// The release, loss and recapture tallies that the cohort tables are made
 /// from, as the record stage left them. States: 0 unmarked, 1 marked.

@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/conversion.h"
+#include "core/conversion.h"
 #include "fuzz/layout_reference.h"
 #include "input/layout_program.h"
 #include "input/record_layout.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/conversion.h"
+#include "core/conversion.h"
 #include "input/integer_field.h"
 
 namespace obrantis::reference {

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/conversion.h"
-#include "driver/run.h"
+#include "core/conversion.h"
+#include "cli/folder_run.h"
 #include "input/record_layout.h"
 
 namespace {

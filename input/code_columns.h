@@ -20,6 +20,7 @@ inline constexpr std::size_t kCodeColumns = 64;
 struct CodeColumnBits {
   std::uint64_t caught = 0;    ///< a digit 1 to 9: the period holds a capture
   std::uint64_t twos = 0;      ///< the digit 2
+  std::uint64_t above = 0;     ///< a digit 3 to 9: a code above 2
   std::uint64_t readable = 0;  ///< a digit or a blank (a blank reads 0)
 };
 
@@ -33,6 +34,7 @@ inline CodeColumnBits classify_code_columns_bytewise(const char* columns) {
     const std::uint64_t bit = std::uint64_t{1} << k;
     if (digit && c != '0') bits.caught |= bit;
     if (c == '2') bits.twos |= bit;
+    if (digit && c > '2') bits.above |= bit;
     if (digit || c == ' ') bits.readable |= bit;
   }
   return bits;
@@ -48,6 +50,7 @@ inline CodeColumnBits classify_code_columns(const char* columns) {
   const __m128i nine = _mm_set1_epi8(9);
   const __m128i blank = _mm_set1_epi8(' ');
   const __m128i two = _mm_set1_epi8('2');
+  const __m128i three = _mm_set1_epi8(3);
   CodeColumnBits bits;
   for (std::size_t k = 0; k < kCodeColumns; k += 16) {
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + k));
@@ -60,6 +63,8 @@ inline CodeColumnBits classify_code_columns(const char* columns) {
     bits.caught |= mask(caught) << k;
     bits.twos |= mask(_mm_cmpeq_epi8(c, two)) << k;
     bits.readable |= mask(readable) << k;
+    // Of the digits, those whose value is at least 3.
+    bits.above |= mask(_mm_and_si128(digit, _mm_cmpeq_epi8(_mm_max_epu8(value, three), value))) << k;
   }
   return bits;
 #else

@@ -13,6 +13,7 @@ void expect_same(const std::array<char, kCodeColumns>& columns) {
   const CodeColumnBits bytewise = classify_code_columns_bytewise(columns.data());
   EXPECT_EQ(vector.caught, bytewise.caught);
   EXPECT_EQ(vector.twos, bytewise.twos);
+  EXPECT_EQ(vector.above, bytewise.above);
   EXPECT_EQ(vector.readable, bytewise.readable);
 }
 
@@ -26,6 +27,7 @@ TEST(CodeColumns, ReadsDigitsBlanksAndTheRest) {
     SCOPED_TRACE(k);
     EXPECT_EQ((bits.caught >> k) & 1, c >= '1' && c <= '9' ? 1u : 0u);
     EXPECT_EQ((bits.twos >> k) & 1, c == '2' ? 1u : 0u);
+    EXPECT_EQ((bits.above >> k) & 1, c >= '3' && c <= '9' ? 1u : 0u);
     EXPECT_EQ((bits.readable >> k) & 1, (c >= '0' && c <= '9') || c == ' ' ? 1u : 0u);
   }
   expect_same(columns);

@@ -20,6 +20,7 @@ FieldPlan::FieldPlan(const LayoutProgram& ops, std::size_t items) : items_(items
 }
 
 void FieldPlan::add_field(std::int64_t column, std::int64_t width, BlankMode blank) {
+  item_fields_.push_back({column, width});
   Run field;
   field.blank = blank;
   if (column <= kLineWidth) {

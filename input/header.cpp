@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/failure.h"
+#include "core/failure.h"
 #include "text/format_texts.h"
 #include "text/format_writer.h"
 #include "text/value_reader.h"

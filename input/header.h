@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "driver/conversion.h"
+#include "core/conversion.h"
 #include "text/line_reader.h"
 
 namespace obrantis {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/failure.h"
+#include "core/failure.h"
 
 namespace obrantis {
 namespace {

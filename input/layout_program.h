@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/conversion.h"
+#include "core/conversion.h"
 #include "input/column_map.h"
 #include "input/integer_field.h"
 

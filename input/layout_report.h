@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "driver/conversion.h"
+#include "core/conversion.h"
 #include "input/record_layout.h"
 
 namespace obrantis {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/conversion.h"
+#include "core/conversion.h"
 #include "input/integer_field.h"
 #include "input/layout_program.h"
 
@@ -160,6 +160,16 @@ class FieldPlan {
   /// that field alone.
   std::optional<Field> sole_field_after(std::size_t first) const;
 
+  /// Where the field of an item starts on the line (1-based, held at
+  /// kColumnLimit) and its width.
+  struct ItemField {
+    std::int64_t column = 0;
+    std::int64_t width = 0;
+  };
+  /// The fields of the items in item order: one for every item when the
+  /// outcome is decoded, fewer when the walk ends first.
+  const std::vector<ItemField>& item_fields() const { return item_fields_; }
+
   /// The 0-based column of the first of the first `count` items when those
   /// are read from `count` consecutive columns, one column each; nothing
   /// otherwise. For a record that decodes, each of these columns then holds
@@ -180,6 +190,7 @@ class FieldPlan {
   void add_field(std::int64_t column, std::int64_t width, BlankMode blank);
 
   std::vector<Run> runs_;
+  std::vector<ItemField> item_fields_;
   std::size_t items_ = 0;
   /// The outcome once every field has been read: decoded, or end when a
   /// slash or the final right parenthesis comes first, or error when a data

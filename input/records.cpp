@@ -10,8 +10,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
-#include "driver/failure.h"
+#include "core/failure.h"
 #include "input/code_columns.h"
 #include "input/layout_report.h"
 #include "input/record_layout.h"
@@ -67,6 +68,7 @@ void add_recapture(Conversion& conv, std::size_t s, std::size_t i, std::size_t j
 struct Captures {
   std::uint64_t caught = 0;
   std::uint64_t twos = 0;
+  std::uint64_t above = 0;  // the codes above 2
 };
 
 /// The captures among `codes`, the codes of a record in period order.
@@ -75,6 +77,7 @@ Captures find_captures(std::span<const std::int32_t> codes) {
   for (std::size_t k = 0; k < codes.size(); ++k) {
     found.caught |= std::uint64_t{codes[k] > 0} << k;
     found.twos |= std::uint64_t{codes[k] == 2} << k;
+    found.above |= std::uint64_t{codes[k] > 2} << k;
   }
   return found;
 }
@@ -96,7 +99,7 @@ std::uint64_t sweep_mask(int codes) {
 [[gnu::always_inline]] inline Captures sweep_code_columns(const char* columns, std::uint64_t codes, bool& readable) {
   const CodeColumnBits bits = classify_code_columns(columns);
   readable = (bits.readable & codes) == codes;
-  return {bits.caught & codes, bits.twos & codes};
+  return {bits.caught & codes, bits.twos & codes, bits.above & codes};
 }
 
 /// Decodes the records of a stage with its layout, compiled for their
@@ -180,6 +183,14 @@ class RecordDecoder {
   }
 
   const RecordLayout& layout() const { return layout_; }
+
+  /// The code of period `period` of the record just decoded; `line` holds
+  /// its columns (the current line when it was decoded from there).
+  std::int32_t code(const char* line, int period) const {
+    const auto k = static_cast<std::size_t>(period - 1);
+    if (code_columns_) return line[*code_columns_ + k] == ' ' ? 0 : line[*code_columns_ + k] - '0';
+    return due_[k];
+  }
 
   /// The captures of the record just decoded, in place or from the current line.
   const Captures& captures() const { return captures_; }
@@ -310,6 +321,114 @@ void warn(std::ostream& out, std::ostream& err, const std::string& warning) {
   err << "obrantis: warning: " << warning << '\n';
 }
 
+/// Tallied records that may not say what their writer meant, noted as the
+/// stage goes and told once it has ended normally: each kind once, with a
+/// count and the first input line. Noting costs nothing on a record that
+/// fits: the stage asks only when its columns or its values call for it.
+class RecordNotes {
+ public:
+  RecordNotes(const RecordLayout& layout, int codes) {
+    const FieldPlan* plan = layout.plan();
+    if (plan == nullptr || plan->item_fields().size() <= static_cast<std::size_t>(codes)) return;
+    fields_ = plan->item_fields();
+    codes_ = codes;
+    for (int k = 0; k < codes; ++k) last_code_column_ = std::max(last_code_column_, fields_[static_cast<std::size_t>(k)].column);
+  }
+
+  /// Whether a line of `length` columns ends before the field of some code.
+  bool cuts_codes(std::size_t length) const { return static_cast<std::int64_t>(length) < last_code_column_; }
+
+  /// A record on input line `line`, of `length` columns, with codes read
+  /// from past its end. A line with no column at all holds no record to cut.
+  void short_record(long line, std::size_t length) {
+    if (length == 0) return;
+    if (short_.count++ > 0) return;
+    short_.line = line;
+    for (int k = 0; k < codes_; ++k) {
+      if (fields_[static_cast<std::size_t>(k)].column > static_cast<std::int64_t>(length)) {
+        short_.period = k + 1;
+        break;
+      }
+    }
+  }
+
+  /// A record whose frequency reads 0: noted when its field, within the
+  /// line's `length` columns, holds a digit.
+  void zero_frequency(long line, const char* columns, std::size_t length) {
+    const ItemField& field = fields_[static_cast<std::size_t>(codes_)];
+    if (field.column > static_cast<std::int64_t>(length)) return;
+    const auto from = static_cast<std::size_t>(field.column - 1);
+    const auto to = std::min(length, static_cast<std::size_t>(std::min<std::int64_t>(field.column - 1 + field.width, kLineWidth)));
+    for (std::size_t c = from; c < to; ++c) {
+      if (columns[c] >= '0' && columns[c] <= '9') {
+        if (zero_.count++ == 0) zero_.line = line;
+        return;
+      }
+    }
+  }
+
+  /// A record that holds a 2 or a code above 2.
+  void codes(long line, const Captures& captures, const RecordDecoder& decoder, const char* columns) {
+    if (captures.twos != 0 && two_.count++ == 0) {
+      two_.line = line;
+      two_.period = std::countr_zero(captures.twos) + 1;
+    }
+    if (captures.above != 0 && above_.count++ == 0) {
+      above_.line = line;
+      above_.period = std::countr_zero(captures.above) + 1;
+      above_code_ = decoder.code(columns, above_.period);
+    }
+  }
+
+  /// Writes a warning for each kind of record noted.
+  void tell(std::ostream& out, std::ostream& err) const {
+    if (short_.count > 0) {
+      const bool one = short_.count == 1;
+      warn(out, err, "input line " + std::to_string(short_.line) + ": " + count(short_.count) +
+                         (one ? " ends before the fields of its codes" : " end before the fields of their codes") +
+                         " (this line before the field of period " + std::to_string(short_.period) +
+                         "): those codes were read from blanks as 0, not caught; check that the records were not cut");
+    }
+    if (zero_.count > 0) {
+      const bool one = zero_.count == 1;
+      warn(out, err, "input line " + std::to_string(zero_.line) + ": " + count(zero_.count) +
+                         (one ? " holds a written 0 as its number" : " hold a written 0 as their number") +
+                         " of animals, which counts as one animal; a record with no animals must be left out, so a "
+                         "column of group counts cannot choose a group");
+    }
+    if (two_.count > 0 && above_.count > 0) {
+      warn(out, err, "input line " + std::to_string(above_.line) + ", period " + std::to_string(above_.period) +
+                         ": code " + std::to_string(above_code_) + " beside code 2 (first at input line " +
+                         std::to_string(two_.line) + ", period " + std::to_string(two_.period) + "): " +
+                         count(above_.count) + (above_.count == 1 ? " holds" : " hold") +
+                         " codes above 2, which look like site or state codes; code 2 counts as a loss (not "
+                         "released), so recode such codes to 1 first");
+    }
+  }
+
+ private:
+  using ItemField = FieldPlan::ItemField;
+  struct Seen {
+    long count = 0;
+    long line = 0;
+    int period = 0;
+  };
+
+  static std::string count(long records) {
+    return std::to_string(records) + (records == 1 ? " record" : " records");
+  }
+
+  std::vector<ItemField> fields_;
+  int codes_ = 0;
+  // No line is shorter than this when there are no fields to look at.
+  std::int64_t last_code_column_ = 0;
+  Seen short_;
+  Seen zero_;
+  Seen two_;
+  Seen above_;
+  std::int32_t above_code_ = 0;
+};
+
 }  // namespace
 
 RecordStageEnd read_records(Conversion& conv, LineReader& in, bool record_in_hand, std::ostream& out,
@@ -324,6 +443,11 @@ RecordStageEnd read_records(Conversion& conv, LineReader& in, bool record_in_han
   const std::span<std::int32_t> due(items.data(), static_cast<std::size_t>(codes) + 1);
   RecordDecoder decoder(conv, due, codes);
   warn(out, err, extra_fields_warning(conv, decoder.layout()));
+  RecordNotes notes(decoder.layout(), codes);
+  auto tallied = [&] {
+    notes.tell(out, err);
+    return RecordStageEnd::tallied;
+  };
 
   std::int64_t ceiling = largest_count(conv);
   conv.records_read = 1;
@@ -331,7 +455,7 @@ RecordStageEnd read_records(Conversion& conv, LineReader& in, bool record_in_han
   // record that the decoder reads in place is never copied into the current
   // line; any other is, and so is the line in hand whenever the stage ends.
   const char* line = conv.line.data();
-  std::size_t length = kLineWidth;
+  std::size_t length = in.last_length();
   bool in_current_line = true;
   static_assert(LineReader::kRecordWidth == kLineWidth, "a record line is the current line");
   auto hold_line = [&] {
@@ -348,22 +472,30 @@ RecordStageEnd read_records(Conversion& conv, LineReader& in, bool record_in_han
           return RecordStageEnd::format_error;
         case Decode::end:
           warn(out, err, end_outcome_warning(conv, decoder.layout()));
-          return RecordStageEnd::tallied;
+          return tallied();
         case Decode::decoded:
           break;
       }
+      // A record read in place lies within its line; one read from the
+      // current line may have been cut.
+      if (notes.cuts_codes(length)) [[unlikely]] notes.short_record(conv.line_number, length);
     }
     // The line in hand still lies where it was; a copy in the current line
     // holds the same columns, and blanks past its end.
     conv.frequency = items[codes];
-    tally(conv, decoder.captures(), holds_marked_flag(conv, line, length), ceiling);
+    const Captures& captures = decoder.captures();
+    tally(conv, captures, holds_marked_flag(conv, line, length), ceiling);
+    if ((captures.twos | captures.above) != 0) [[unlikely]] {
+      notes.codes(conv.line_number, captures, decoder, in_current_line ? conv.line.data() : line);
+    }
+    if (conv.frequency == 0) [[unlikely]] notes.zero_frequency(conv.line_number, line, length);
 
     // A refill of the reader's block can take the line in hand with it.
     if (in.may_refill()) hold_line();
     const char* next = nullptr;
     if (!in.read_view(next, length)) {
       hold_line();
-      return RecordStageEnd::tallied;
+      return tallied();
     }
     line = next;
     in_current_line = false;
@@ -373,7 +505,7 @@ RecordStageEnd read_records(Conversion& conv, LineReader& in, bool record_in_han
       conv.records_read = kMaxRecords + 1;
       warn(out, err, "input line " + std::to_string(conv.line_number) + ": more than " + std::to_string(kMaxRecords) +
                     " capture records; this record and those after it were not tallied");
-      return RecordStageEnd::tallied;
+      return tallied();
     }
     ++conv.records_read;
   }

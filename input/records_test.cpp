@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/failure.h"
+#include "core/failure.h"
 #include "input/header.h"
 #include "input/layout_report.h"
 
@@ -302,7 +302,13 @@ TEST(RecordStage, WarnsWhenTheLayoutHoldsMoreFieldsThanPeriodsReads) {
     const std::string warning = *c.warning ? "obrantis: warning: input line 1: the record layout " +
                                                  std::string(c.warning) + "\n"
                                            : "";
-    EXPECT_EQ(run.err.str(), warning);
+    // The record's frequency field may hold a written 0, warned about on its own line.
+    std::string layout_lines;
+    std::istringstream lines(run.err.str());
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("the record layout") != std::string::npos) layout_lines += line + "\n";
+    }
+    EXPECT_EQ(layout_lines, warning);
     EXPECT_EQ(run.end, RecordStageEnd::tallied);
   }
 }
@@ -483,6 +489,62 @@ TEST(RecordStage, FailureNamesTheInputLineCountingTheHeader) {
   } catch (const RuntimeFailure& failure) {
     EXPECT_EQ(std::string(failure.what()).substr(0, 14), "input line 5: ");
   }
+}
+
+}  // namespace
+}  // namespace obrantis
+
+namespace obrantis {
+namespace {
+
+// Records that were tallied but may not say what their writer meant: one
+// warning of each kind, after the stage, naming the first line (and
+// period) and counting the records; records that fit say nothing.
+TEST(RecordNotes, WarnOncePerKindWithTheFirstLineAndACount) {
+  const struct {
+    const char* name;
+    int nyrs;
+    const char* layout;
+    const char* lines;
+    const char* warnings;
+  } cases[] = {
+      {"fits", 5, "(5I1,1X,I4)", "11000    2\n01100\n10101    1\n\n", ""},
+      {"cut after the first code", 5, "(5I1,1X,I4)", "11000    2\n1\n0110\n10101    1\n",
+       "input line 2: 2 records end before the fields of their codes (this line before the field of period 2): "
+       "those codes were read from blanks as 0, not caught; check that the records were not cut\n"},
+      {"cut, codes two columns wide", 3, "(3I2,I3)", "010101  4\n0101\n",
+       "input line 2: 1 record ends before the fields of its codes (this line before the field of period 3): "
+       "those codes were read from blanks as 0, not caught; check that the records were not cut\n"},
+      {"written 0 as the frequency", 5, "(5I1,1X,I4)", "11000    0\n01100    1\n10100   -0\n",
+       "input line 1: 2 records hold a written 0 as their number of animals, which counts as one animal; a record "
+       "with no animals must be left out, so a column of group counts cannot choose a group\n"},
+      {"blank frequencies are no written 0", 5, "(5I1,1X,I4)", "11000\n01100     \n10100    1\n", ""},
+      {"codes above 2 beside 2", 5, "(5I1,I4)", "12000   1\n01000   1\n13300   1\n00400   1\n",
+       "input line 3, period 2: code 3 beside code 2 (first at input line 1, period 2): 2 records hold codes "
+       "above 2, which look like site or state codes; code 2 counts as a loss (not released), so recode such "
+       "codes to 1 first\n"},
+      {"codes above 2 without any 2", 5, "(5I1,I4)", "13000   1\n01400   1\n", ""},
+      {"codes above 2 in two-column fields", 3, "(3I2,I3)", " 2 0 0  1\n 012 0  1\n",
+       "input line 2, period 2: code 12 beside code 2 (first at input line 1, period 1): 1 record holds codes "
+       "above 2, which look like site or state codes; code 2 counts as a loss (not released), so recode such "
+       "codes to 1 first\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordRun run(c.nyrs, c.layout, c.lines);
+    std::string expected;
+    std::istringstream lines(c.warnings);
+    for (std::string line; std::getline(lines, line);) expected += "obrantis: warning: " + line + "\n";
+    EXPECT_EQ(run.err.str(), expected);
+    EXPECT_EQ(run.end, RecordStageEnd::tallied);
+  }
+}
+
+// The format-error stop tells none of them: the run ends there.
+TEST(RecordNotes, FormatErrorStopTellsNone) {
+  RecordRun run(5, "(5I1,1X,I4)", "11000    0\n1\nx\n");
+  EXPECT_EQ(run.end, RecordStageEnd::format_error);
+  EXPECT_EQ(run.err.str(), "");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <span>
 
-#include "driver/conversion.h"
+#include "core/conversion.h"
 
 namespace obrantis {
 

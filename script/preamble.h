@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "driver/conversion.h"
+#include "core/conversion.h"
 
 namespace obrantis {
 

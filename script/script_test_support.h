@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/conversion.h"
+#include "core/conversion.h"
 
 namespace obrantis::testing {
 

@@ -1,7 +1,7 @@
 // The command around a conversion: --help, -h and --version, arguments that
 // are ignored, and the hint for someone typing at a terminal.
 
-#include "driver/command_line.h"
+#include "cli/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "converter/converter.h"
 #include "tests/scratch.h"
 
 namespace obrantis {
@@ -58,6 +59,19 @@ TEST_P(Conformance, MatchesReference) {
     EXPECT_EQ(result.err, "");
   else
     EXPECT_NE(result.err, "");
+
+  // The conversion in memory gives the same bytes; its folder starts empty,
+  // so the files are compared where this run wrote them.
+  const ConversionResult memory = obrantis::convert(*read_file(dir / "input"));
+  EXPECT_EQ(memory.status, result.status);
+  EXPECT_EQ(memory.console, result.out);
+  EXPECT_EQ(memory.diagnostics, result.err);
+  if (result.status == kExitConverted) {
+    EXPECT_EQ(memory.model_script, read_file(scratch / kModelScriptName));
+    EXPECT_EQ(memory.work_file, read_file(scratch / kWorkFileName));
+  } else {
+    EXPECT_FALSE(memory.model_script.has_value());
+  }
 
   for (const char* name : {kWorkFileName, kModelScriptName}) {
     const fs::path expected = dir / "expected" / name;

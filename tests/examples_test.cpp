@@ -1,9 +1,11 @@
-// The bundled examples convert to exactly the model scripts shipped beside them.
+// The bundled examples convert to exactly the model scripts shipped beside
+// them, in a folder and in memory.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "converter/converter.h"
 #include "tests/scratch.h"
 
 namespace obrantis {
@@ -23,6 +25,11 @@ TEST(Examples, ConvertToTheShippedModelScripts) {
     EXPECT_EQ(result.status, kExitConverted);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(testing::read_file(dir / kModelScriptName), expected);
+    // In memory: the same bytes, files and console alike.
+    const ConversionResult memory = obrantis::convert(*testing::read_file(entry.path()));
+    EXPECT_EQ(memory.model_script, expected);
+    EXPECT_EQ(memory.work_file, testing::read_file(dir / kWorkFileName));
+    EXPECT_EQ(memory.console, result.out);
     ++examples;
   }
   EXPECT_GE(examples, 2);

@@ -19,6 +19,10 @@
 
 #include "tests/scratch.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace obrantis {
 namespace {
 
@@ -199,7 +203,15 @@ TEST(FaultTable, WorkFileTakenAwayWhileTheInputIsRead) {
   const struct {
     const char* name;
     const char* moved_to;  // nullptr: removed
-  } rows[] = {{"renamed", "obrantis.tmp.moved"}, {"removed", nullptr}};
+    const char* diagnostic;
+  } rows[] = {
+      {"renamed", "obrantis.tmp.moved", "cannot re-open obrantis.tmp: No such file or directory"},
+      {"removed", nullptr, "cannot re-open obrantis.tmp: No such file or directory"},
+      // Another run in the same folder, or a clean-up, puts another file there.
+      {"replaced", "obrantis.tmp.moved",
+       "obrantis.tmp was replaced while the input was read (by another run in this folder?): the file there now "
+       "does not hold this run's cohort tables, so obrantis.out was left as it was"},
+  };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     ScratchDir dir;
@@ -212,6 +224,7 @@ TEST(FaultTable, WorkFileTakenAwayWhileTheInputIsRead) {
       } else {
         fs::remove(dir / kWorkFileName, taken);
       }
+      if (!taken && std::string_view(row.name) == "replaced") write_file(dir / kWorkFileName, kOldWork);
     });
     std::istream in(&input);
     std::ostringstream out;
@@ -222,8 +235,8 @@ TEST(FaultTable, WorkFileTakenAwayWhileTheInputIsRead) {
       continue;
     }
     EXPECT_EQ(status, kExitFailure);
-    EXPECT_EQ(err.str(), "obrantis: cannot re-open obrantis.tmp: No such file or directory\n");
-    EXPECT_FALSE(fs::exists(dir / kWorkFileName));
+    EXPECT_EQ(err.str(), "obrantis: " + std::string(row.diagnostic) + "\n");
+    EXPECT_EQ(read_file(dir / kWorkFileName), std::string_view(row.name) == "replaced" ? std::optional<std::string>(kOldWork) : std::nullopt);
     if (row.moved_to) {
       EXPECT_TRUE(read_file(dir / row.moved_to)->starts_with("COHORT=     0  /* m(  1)  */;\n"));
     }
@@ -256,18 +269,37 @@ TEST(FaultTable, FileSystemFaults) {
          fs::create_directory(dir / kModelScriptName);
        },
        "obrantis: cannot create or open obrantis.out: ", true},
-      {"work file on a full disk",
+      // The tables must be read back whole: a device would swallow them or never end.
+      {"work file is a device (/dev/full)",
        [](const ScratchDir& dir) {
          fs::create_symlink("/dev/full", dir / kWorkFileName);
          write_file(dir / kModelScriptName, kOldScript);
        },
-       "obrantis: cannot write obrantis.tmp: No space left on device", true},
+       "obrantis: obrantis.tmp is a device, not a regular file: the cohort tables need a file of their own "
+       "(remove it, or convert in another folder)", false},
+      {"work file is a device (/dev/zero)",
+       [](const ScratchDir& dir) {
+         fs::create_symlink("/dev/zero", dir / kWorkFileName);
+         write_file(dir / kModelScriptName, kOldScript);
+       },
+       "obrantis: obrantis.tmp is a device, not a regular file: the cohort tables need a file of their own "
+       "(remove it, or convert in another folder)", false},
+#ifndef _WIN32
+      {"work file is a pipe nobody reads",
+       [](const ScratchDir& dir) {
+         ASSERT_EQ(::mkfifo((dir / kWorkFileName).c_str(), 0600), 0);
+         write_file(dir / kModelScriptName, kOldScript);
+       },
+       "obrantis: obrantis.tmp is a pipe, not a regular file: the cohort tables need a file of their own "
+       "(remove it, or convert in another folder)", false},
+#endif
       {"model script on a full disk",
        [](const ScratchDir& dir) { fs::create_symlink("/dev/full", dir / kModelScriptName); },
        "obrantis: cannot write obrantis.out: No space left on device", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (std::string(c.name).find("/dev/") != std::string::npos && !has_dev_full()) continue;
     if (std::string(c.name).find("full disk") != std::string::npos && !has_dev_full()) continue;
     ScratchDir dir;
     c.prepare(dir);

@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "driver/run.h"
+#include "cli/folder_run.h"
 
 namespace obrantis::testing {
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "driver/failure.h"
+#include "core/failure.h"
 
 namespace obrantis {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/failure.h"
+#include "core/failure.h"
 #include "text/format_texts.h"
 
 namespace obrantis {

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "driver/failure.h"
+#include "core/failure.h"
 
 namespace obrantis {
 
@@ -36,6 +36,7 @@ bool LineReader::read(std::span<char> field) {
     // turns into a few vector instructions.
     const std::size_t stop = next_terminator();
     if (stop < end_) {
+      last_length_ = std::min(stop - pos_, kRecordWidth);
       copy_record_line(field.data(), block_.data() + pos_, stop - pos_);
       pos_ = stop;
       end_line();
@@ -57,6 +58,7 @@ bool LineReader::read(std::span<char> field) {
     if (!fill()) break;  // a last line without a terminator
   }
   std::fill(field.begin() + static_cast<std::ptrdiff_t>(column), field.end(), ' ');
+  last_length_ = column;
   ++line_number_;
   return true;
 }

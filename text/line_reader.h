@@ -76,7 +76,7 @@ class LineReader {
   /// Reads the next line as read() does, but leaves it where it lies: `data`
   /// points at its first column and `length` is the number of its columns,
   /// terminator excluded (at most kRecordWidth when the line had to be
-  /// gathered, and then padded with blanks to exactly kRecordWidth). The
+  /// gathered, and then padded with blanks to kRecordWidth columns). The
   /// kRecordWidth bytes from `data` on can always be read, but only the
   /// first `length` are the line's. The view holds until the next read.
   /// Returns false at end of input.
@@ -94,7 +94,7 @@ class LineReader {
     }
     if (!read(gathered_)) return false;
     data = gathered_.data();
-    length = gathered_.size();
+    length = last_length_;
     return true;
   }
 
@@ -108,6 +108,20 @@ class LineReader {
   std::string_view peek(std::size_t count);
   /// Takes `count` bytes that peek() has shown, as if they were not there.
   void skip(std::size_t count) { pos_ += count; }
+
+  /// Reads as much of the stream as one block holds, unless a block is
+  /// already in hand, and says whether the stream ends there: all that is
+  /// left of it then stands in memory, and no later read can fail.
+  bool read_to_end() {
+    if (pos_ == end_ && !at_end_) fill();
+    return at_end_;
+  }
+  /// The bytes of the block not yet read as lines.
+  std::string_view unread() const { return {block_.data() + pos_, end_ - pos_}; }
+
+  /// The number of columns of the last line read() took, before padding
+  /// and at most the field's width.
+  std::size_t last_length() const { return last_length_; }
 
   /// Number of lines read so far: the 1-based number of the last line read.
   long line_number() const { return line_number_; }
@@ -181,6 +195,7 @@ class LineReader {
   // A line that read_view could not leave in the block, gathered here.
   std::array<char, kRecordWidth> gathered_;
   long line_number_ = 0;
+  std::size_t last_length_ = 0;
 };
 
 inline void copy_record_line(char* to, const char* from, std::size_t length) {

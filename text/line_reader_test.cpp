@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/failure.h"
+#include "core/failure.h"
 
 namespace obrantis {
 namespace {

@@ -1,4 +1,4 @@
-#include "driver/file_text.h"
+#include "cli/file_text.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,6 +4,7 @@
 // the converter asks which system it runs on; this header has one body per
 // system, platform_posix.cpp and platform_win32.cpp.
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -24,6 +25,13 @@ bool input_is_terminal();
 /// The keys that end typed input at a terminal of this system.
 std::string_view end_of_input_keys();
 
+/// What tells one file from another on its file system, whatever names it has.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t node = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 /// A file held open for writing across a run, so that what the run writes
 /// at the end goes into the very file it opened at the start, even if the
 /// name has been taken away meanwhile. Errors come back as the system's
@@ -37,8 +45,13 @@ class KeptFile {
   ~KeptFile();
 
   /// Opens `path` for writing, creating it when absent. An existing file is
-  /// not emptied.
+  /// not emptied. Opening never waits: a pipe with no reader fails at once.
   int open(const std::filesystem::path& path);
+  /// What the open file is when it is not a regular file ("a directory", "a
+  /// device", "a pipe", "a socket"); empty for a regular file.
+  std::string_view kind() const;
+  /// The open file's identity.
+  int identify(FileIdentity& identity) const;
   /// Goes back to the file's start: the writes that follow go over its
   /// older content, which cut() then drops.
   int rewind();
@@ -56,5 +69,29 @@ class KeptFile {
   bool regular_ = false;  // a regular file, which can be cut
   long long written_ = 0;  // bytes written since rewind()
 };
+
+/// A file opened for reading, whole, from its start.
+class ReadFile {
+ public:
+  ReadFile() = default;
+  ReadFile(const ReadFile&) = delete;
+  ReadFile& operator=(const ReadFile&) = delete;
+  ~ReadFile();
+
+  /// Opens `path` for reading.
+  int open(const std::filesystem::path& path);
+  /// The open file's identity.
+  int identify(FileIdentity& identity) const;
+  /// Reads up to `size` bytes into `to`: the count read, 0 at the end of the
+  /// file, or -1 with errno set.
+  long long read(char* to, std::size_t size);
+
+ private:
+  int descriptor_ = -1;
+};
+
+/// What the file at `path` is, as KeptFile::kind() says, when it exists and
+/// is not a regular file; empty otherwise.
+std::string_view kind_of(const std::filesystem::path& path);
 
 }  // namespace obrantis::platform

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "driver/platform.h"
+#include "cli/platform.h"
 
 namespace obrantis::platform {
 
@@ -49,8 +49,65 @@ KeptFile::~KeptFile() {
 }
 
 int KeptFile::open(const std::filesystem::path& path) {
-  descriptor_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  // Without O_NONBLOCK, opening a pipe that nobody reads would wait for ever.
+  descriptor_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (descriptor_ == -1) return errno;
+  // Writes wait again as usual.
+  const int flags = ::fcntl(descriptor_, F_GETFL);
+  if (flags == -1 || ::fcntl(descriptor_, F_SETFL, flags & ~O_NONBLOCK) == -1) return errno;
+  return 0;
+}
+
+namespace {
+
+std::string_view describe_mode(mode_t mode) {
+  if (S_ISREG(mode)) return {};
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+int identify_descriptor(int fd, FileIdentity& identity) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return errno;
+  identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  return 0;
+}
+
+}  // namespace
+
+std::string_view KeptFile::kind() const {
+  struct stat status {};
+  if (::fstat(descriptor_, &status) != 0) return {};
+  return describe_mode(status.st_mode);
+}
+
+int KeptFile::identify(FileIdentity& identity) const { return identify_descriptor(descriptor_, identity); }
+
+std::string_view kind_of(const std::filesystem::path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return {};
+  return describe_mode(status.st_mode);
+}
+
+ReadFile::~ReadFile() {
+  if (descriptor_ != -1) ::close(descriptor_);
+}
+
+int ReadFile::open(const std::filesystem::path& path) {
+  descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   return descriptor_ == -1 ? errno : 0;
+}
+
+int ReadFile::identify(FileIdentity& identity) const { return identify_descriptor(descriptor_, identity); }
+
+long long ReadFile::read(char* to, std::size_t size) {
+  for (;;) {
+    const ssize_t count = ::read(descriptor_, to, size);
+    if (count >= 0 || errno != EINTR) return count;
+  }
 }
 
 int KeptFile::rewind() {

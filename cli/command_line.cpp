@@ -1,7 +1,7 @@
-#include "driver/command_line.h"
+#include "cli/command_line.h"
 
-#include "driver/platform.h"
-#include "driver/run.h"
+#include "cli/platform.h"
+#include "cli/folder_run.h"
 
 namespace obrantis {
 

@@ -8,7 +8,10 @@
 #include <climits>
 #include <cstdio>
 
-#include "driver/platform.h"
+#include "cli/platform.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 
 namespace obrantis::platform {
 
@@ -36,6 +39,64 @@ KeptFile::~KeptFile() {
 int KeptFile::open(const std::filesystem::path& path) {
   descriptor_ = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
   return descriptor_ == -1 ? errno : 0;
+}
+
+namespace {
+
+std::string_view describe_mode(unsigned short mode) {
+  switch (mode & _S_IFMT) {
+    case _S_IFREG:
+      return {};
+    case _S_IFDIR:
+      return "a directory";
+    case _S_IFCHR:
+      return "a device";
+    case _S_IFIFO:
+      return "a pipe";
+    default:
+      return "not a regular file";
+  }
+}
+
+int identify_descriptor(int fd, FileIdentity& identity) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) return EBADF;
+  identity = {info.dwVolumeSerialNumber,
+              (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return 0;
+}
+
+}  // namespace
+
+std::string_view KeptFile::kind() const {
+  struct _stat64 status {};
+  if (_fstat64(descriptor_, &status) != 0) return {};
+  return describe_mode(status.st_mode);
+}
+
+int KeptFile::identify(FileIdentity& identity) const { return identify_descriptor(descriptor_, identity); }
+
+std::string_view kind_of(const std::filesystem::path& path) {
+  struct _stat64 status {};
+  if (_wstat64(path.c_str(), &status) != 0) return {};
+  return describe_mode(status.st_mode);
+}
+
+ReadFile::~ReadFile() {
+  if (descriptor_ != -1) _close(descriptor_);
+}
+
+int ReadFile::open(const std::filesystem::path& path) {
+  descriptor_ = _wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  return descriptor_ == -1 ? errno : 0;
+}
+
+int ReadFile::identify(FileIdentity& identity) const { return identify_descriptor(descriptor_, identity); }
+
+long long ReadFile::read(char* to, std::size_t size) {
+  const unsigned chunk = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
+  return _read(descriptor_, to, chunk);
 }
 
 int KeptFile::rewind() {

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <streambuf>
 
-#include "driver/platform.h"
+#include "cli/platform.h"
 
 namespace obrantis {
 

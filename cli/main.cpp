@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/command_line.h"
-#include "driver/platform.h"
+#include "cli/command_line.h"
+#include "cli/platform.h"
 
 int main(int argc, char** argv) {
   obrantis::platform::prepare_standard_streams();

@@ -1,0 +1,23 @@
+#pragma once
+// One whole conversion in a folder: the run of the command line.
+
+#include <filesystem>
+#include <istream>
+#include <ostream>
+
+#include "core/conversion.h"
+#include "core/outcome.h"
+
+namespace obrantis {
+
+/// Converts the capture-history file on `in`: writes the console lines to
+/// `out`, the work file and the model script into `dir`, warnings and a
+/// diagnostic to `err`. Returns the exit status.
+int run(std::istream& in, std::ostream& out, std::ostream& err, const std::filesystem::path& dir);
+
+/// The same, with the conversion record supplied by the caller, who can look
+/// at the final tallies afterwards. `conv` must be freshly constructed.
+int run(std::istream& in, std::ostream& out, std::ostream& err, const std::filesystem::path& dir,
+        Conversion& conv);
+
+}  // namespace obrantis
