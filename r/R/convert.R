@@ -160,7 +160,7 @@ print.obrantis <- function(x, ...) {
     cat("\nm-array, ", state, if (state == "unmarked") " (released after their first capture)"
         else " (released after a recapture)", ":\n", sep = "")
     table <- cbind(released = released[seq_len(nrow(x$marray[[state]]))], x$marray[[state]])
-    names(dimnames(table)) <- c("period", "")
+    names(dimnames(table)) <- NULL
     print(table, na.print = "")
   }
   if (length(x$warnings)) {
