@@ -12,9 +12,9 @@
 # This is the one list to change when sources move between folders.
 folders <- c("core", "text", "input", "script", "converter", "import")
 
-# Files of those folders that are no part of the library: tests, fuzz
-# targets and anything of the command line.
-excluded <- c("_test\\.cpp$", "_fuzz\\.cpp$", "^main\\.cpp$", "^command_line\\.", "^platform_")
+# Sources of those folders that are no part of the library: tests, fuzz
+# targets and anything of the command line. Every header is copied.
+excluded <- c("_test\\.cpp$", "_fuzz\\.cpp$", "^main\\.cpp$", "^command_line\\.cpp$", "_command\\.cpp$", "^platform_")
 
 project <- normalizePath("..", mustWork = TRUE)
 if (!file.exists(file.path(project, "converter", "converter.h"))) {
@@ -31,15 +31,14 @@ copied <- 0L
 for (folder in folders) {
   from <- file.path(project, folder)
   if (!dir.exists(from)) stop("no folder ", folder, " in ", project, ": update the list in bootstrap.R")
-  files <- list.files(from, pattern = "\\.(h|cpp)$")
-  files <- files[!Reduce(`|`, lapply(excluded, grepl, x = files), FALSE)]
-  headers <- files[endsWith(files, ".h")]
-  sources <- files[endsWith(files, ".cpp")]
+  headers <- list.files(from, pattern = "\\.h$")
+  sources <- list.files(from, pattern = "\\.cpp$")
+  sources <- sources[!Reduce(`|`, lapply(excluded, grepl, x = sources), FALSE)]
   dir.create(file.path("src/obrantis", folder), recursive = TRUE, showWarnings = FALSE)
   ok <- file.copy(file.path(from, headers), file.path("src/obrantis", folder, headers))
   ok <- c(ok, file.copy(file.path(from, sources), file.path("src", paste0("obrantis_", folder, "_", sources))))
   if (!all(ok)) stop("cannot copy the sources of ", folder)
-  copied <- copied + length(files)
+  copied <- copied + length(headers) + length(sources)
 }
 
 dir.create("inst/extdata", recursive = TRUE, showWarnings = FALSE)
