@@ -19,8 +19,9 @@ inline constexpr std::size_t kCodeColumns = 64;
 /// Of kCodeColumns consecutive columns, bit k standing for column k.
 struct CodeColumnBits {
   std::uint64_t caught = 0;    ///< a digit 1 to 9: the period holds a capture
-  std::uint64_t twos = 0;      ///< the digit 2
-  std::uint64_t above = 0;     ///< a digit 3 to 9: a code above 2
+  /// A byte above '1' as a signed char: of the readable columns, exactly
+  /// the digits 2 to 9, the codes of 2 and above.
+  std::uint64_t high = 0;
   std::uint64_t readable = 0;  ///< a digit or a blank (a blank reads 0)
 };
 
@@ -33,8 +34,7 @@ inline CodeColumnBits classify_code_columns_bytewise(const char* columns) {
     const bool digit = c >= '0' && c <= '9';
     const std::uint64_t bit = std::uint64_t{1} << k;
     if (digit && c != '0') bits.caught |= bit;
-    if (c == '2') bits.twos |= bit;
-    if (digit && c > '2') bits.above |= bit;
+    if (static_cast<signed char>(c) > '1') bits.high |= bit;
     if (digit || c == ' ') bits.readable |= bit;
   }
   return bits;
@@ -49,8 +49,7 @@ inline CodeColumnBits classify_code_columns(const char* columns) {
   const __m128i zero = _mm_set1_epi8('0');
   const __m128i nine = _mm_set1_epi8(9);
   const __m128i blank = _mm_set1_epi8(' ');
-  const __m128i two = _mm_set1_epi8('2');
-  const __m128i three = _mm_set1_epi8(3);
+  const __m128i one = _mm_set1_epi8('1');
   CodeColumnBits bits;
   for (std::size_t k = 0; k < kCodeColumns; k += 16) {
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + k));
@@ -61,10 +60,8 @@ inline CodeColumnBits classify_code_columns(const char* columns) {
     const __m128i readable = _mm_or_si128(digit, _mm_cmpeq_epi8(c, blank));
     const auto mask = [](__m128i v) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))); };
     bits.caught |= mask(caught) << k;
-    bits.twos |= mask(_mm_cmpeq_epi8(c, two)) << k;
+    bits.high |= mask(_mm_cmpgt_epi8(c, one)) << k;
     bits.readable |= mask(readable) << k;
-    // Of the digits, those whose value is at least 3.
-    bits.above |= mask(_mm_and_si128(digit, _mm_cmpeq_epi8(_mm_max_epu8(value, three), value))) << k;
   }
   return bits;
 #else

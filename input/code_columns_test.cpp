@@ -12,8 +12,7 @@ void expect_same(const std::array<char, kCodeColumns>& columns) {
   const CodeColumnBits vector = classify_code_columns(columns.data());
   const CodeColumnBits bytewise = classify_code_columns_bytewise(columns.data());
   EXPECT_EQ(vector.caught, bytewise.caught);
-  EXPECT_EQ(vector.twos, bytewise.twos);
-  EXPECT_EQ(vector.above, bytewise.above);
+  EXPECT_EQ(vector.high, bytewise.high);
   EXPECT_EQ(vector.readable, bytewise.readable);
 }
 
@@ -26,8 +25,10 @@ TEST(CodeColumns, ReadsDigitsBlanksAndTheRest) {
     const char c = columns[k];
     SCOPED_TRACE(k);
     EXPECT_EQ((bits.caught >> k) & 1, c >= '1' && c <= '9' ? 1u : 0u);
-    EXPECT_EQ((bits.twos >> k) & 1, c == '2' ? 1u : 0u);
-    EXPECT_EQ((bits.above >> k) & 1, c >= '3' && c <= '9' ? 1u : 0u);
+    EXPECT_EQ((bits.high >> k) & 1, static_cast<signed char>(c) > '1' ? 1u : 0u);
+    if ((bits.readable >> k) & 1) {
+      EXPECT_EQ((bits.high >> k) & 1, c >= '2' && c <= '9' ? 1u : 0u);
+    }
     EXPECT_EQ((bits.readable >> k) & 1, (c >= '0' && c <= '9') || c == ' ' ? 1u : 0u);
   }
   expect_same(columns);

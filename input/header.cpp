@@ -164,12 +164,84 @@ bool ends_header_at_once(const Line& line) { return static_cast<unsigned char>(l
 
 bool in_keyword_list(const Line& line) { return kKeywords.find(view(line).substr(0, 4)) != std::string_view::npos; }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+/// `text` in double quotes, bytes that cannot be shown written as \xHH.
+std::string quoted(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      quoted += c;
+    } else {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      quoted += "\\x";
+      quoted += kHex[byte >> 4];
+      quoted += kHex[byte & 15];
+    }
+  }
+  quoted += '"';
+  return quoted;
+}
+
+/// The line in double quotes as it was echoed: trailing blanks dropped, at
+/// most the echoed columns.
+std::string quoted_line(const Line& line) {
+  const std::string_view text = view(line).substr(0, kEchoWidth);
+  return quoted(text.substr(0, text.find_last_not_of(' ') + 1));
+}
+
+/// The directive whose name `text` begins with, if any ("FORMAT").
+std::string_view directive_named(std::string_view text) {
+  constexpr std::string_view kNames[] = {"TITLE", "FORMAT", "PRED", "PERIODS", "INTERVALS", "FIRST", "NUMBER"};
+  for (const auto name : kNames) {
+    if (text.starts_with(name.substr(0, 4))) return name;
+  }
+  return {};
+}
+
+/// Why `line` ended the header rather than being read as a directive.
+std::string why_not_a_directive(const Line& line) {
+  const std::string_view text = view(line);
+  const char first = text[0];
+  if (first == '"' || first == '\'') {
+    std::string why = std::string("begins with a quote (") + first + "), as a spreadsheet writes a cell that holds commas";
+    const auto name = directive_named(text.substr(text.find_first_not_of("\"' ")));
+    if (!name.empty()) why += ": without its quotes it is the " + std::string(name) + " directive";
+    return why + "; save the header lines without quotes";
+  }
+  if (text.starts_with(kByteOrderMark)) {
+    std::string why = "begins with a byte-order mark (the bytes EF BB BF)";
+    const auto name = directive_named(text.substr(kByteOrderMark.size()));
+    if (!name.empty()) why += " before the " + std::string(name) + " directive";
+    return why + ", which belongs only at the very start of a file: joining files moves it inside; remove it";
+  }
+  if (text.find_first_not_of(' ') == std::string_view::npos) return "is blank, and a blank or empty line ends the header";
+  if (ends_header_at_once(line)) {
+    const std::string what = first == ' '    ? "a blank"
+                             : first == '\t' ? "a tab"
+                             : (first >= '0' && first <= '9') ? "the digit " + std::string(1, first)
+                                                              : "\"" + std::string(1, first) + "\"";
+    return "begins with " + what +
+           ", so it is the first capture record: a line that begins with a blank, a tab, a digit or one of "
+           "! \" # $ % & ' ( ) * + , - . / ends the header";
+  }
+  return "begins with " + quoted(text.substr(0, 4)) +
+         ", which are not the first four letters of a directive (TITL, FORM, PRED, PERI, INTE, FIRS, NUMB), so "
+         "it is the first capture record";
+}
+
 /// What every caller of the header stage needs once it ends.
 bool finish(const Conversion& conv, bool record_in_hand) {
-  if (!conv.periods_seen) {
-    fail("no PERIODS directive was found in the header: the number of periods is unknown");
+  if (conv.periods_seen) return record_in_hand;
+  if (!record_in_hand) {
+    if (conv.line_number == 0) fail("the input is empty: no PERIODS directive, so the number of periods is unknown");
+    fail("the input ended after " + std::to_string(conv.line_number) +
+         (conv.line_number == 1 ? " header line" : " header lines") +
+         " without a PERIODS directive: the number of periods is unknown");
   }
-  return record_in_hand;
+  fail_at_line(conv.line_number, "this line ended the header before any PERIODS directive, so the number of "
+                                 "periods is unknown: " + quoted_line(conv.line) + " " + why_not_a_directive(conv.line));
 }
 
 /// Skips a UTF-8 byte-order mark at the start of the input, which

@@ -308,9 +308,32 @@ TEST_P(HeaderFailure, NamesTheLineAndWhatWasExpected) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeaderFailure,
     testing::Values(
-        FailureCase{"EmptyInput", "", "no PERIODS directive was found in the header: the number of periods is unknown"},
-        FailureCase{"NoPeriodsLine", "TITLE X\nFORMAT (I1)\n1\n",
-                    "no PERIODS directive was found in the header: the number of periods is unknown"},
+        FailureCase{"EmptyInput", "", "the input is empty: no PERIODS directive, so the number of periods is unknown"},
+        FailureCase{"InputEndsInTheHeader", "TITLE X\nFORMAT (I1)\n",
+                    "the input ended after 2 header lines without a PERIODS directive: the number of periods is "
+                    "unknown"},
+        // The line that ended the header is named, with why it is no directive.
+        FailureCase{"HeaderEndsAtADigit", "TITLE X\nFORMAT (I1)\n1\n",
+                    "input line 3: this line ended the header before any PERIODS directive, so the number of "
+                    "periods is unknown: \"1\" begins with the digit 1, so it is the first capture record: a line "
+                    "that begins with a blank, a tab, a digit or one of ! \" # $ % & ' ( ) * + , - . / ends the header"},
+        FailureCase{"HeaderEndsAtAnUnknownWord", "TITLE X\nnyrs=7\n",
+                    "input line 2: this line ended the header before any PERIODS directive, so the number of "
+                    "periods is unknown: \"NYRS=7\" begins with \"NYRS\", which are not the first four letters of a "
+                    "directive (TITL, FORM, PRED, PERI, INTE, FIRS, NUMB), so it is the first capture record"},
+        FailureCase{"HeaderEndsAtABlankLine", "TITLE X\n\nPERIODS=5\n",
+                    "input line 2: this line ended the header before any PERIODS directive, so the number of "
+                    "periods is unknown: \"\" is blank, and a blank or empty line ends the header"},
+        FailureCase{"SpreadsheetQuotedTheFormatCell", "TITLE X\n\"FORMAT (7I1,1X,I4)\"\nPERIODS=7\n",
+                    "input line 2: this line ended the header before any PERIODS directive, so the number of "
+                    "periods is unknown: \"\"FORMAT (7I1,1X,I4)\"\" begins with a quote (\"), as a spreadsheet "
+                    "writes a cell that holds commas: without its quotes it is the FORMAT directive; save the "
+                    "header lines without quotes"},
+        FailureCase{"ByteOrderMarkInsideTheFile", "TITLE X\n\xEF\xBB\xBF" "FORMAT (3I1)\nPERIODS=3\n",
+                    "input line 2: this line ended the header before any PERIODS directive, so the number of "
+                    "periods is unknown: \"\\xEF\\xBB\\xBFFORMAT (3I1)\" begins with a byte-order mark (the bytes "
+                    "EF BB BF) before the FORMAT directive, which belongs only at the very start of a file: joining "
+                    "files moves it inside; remove it"},
         FailureCase{"PredWithoutEquals", "PRED 10\n",
                     "input line 1: the PRED directive needs a whole number (the column of the marked flag) after \"=\""},
         FailureCase{"PeriodsWithoutEquals", "TITLE X\nPERIODS 5\n",

@@ -68,16 +68,136 @@ void add_recapture(Conversion& conv, std::size_t s, std::size_t i, std::size_t j
 struct Captures {
   std::uint64_t caught = 0;
   std::uint64_t twos = 0;
-  std::uint64_t above = 0;  // the codes above 2
 };
 
-/// The captures among `codes`, the codes of a record in period order.
-Captures find_captures(std::span<const std::int32_t> codes) {
+/// Writes `warning`, if any, on standard error, after what standard output holds so far.
+void warn(std::ostream& out, std::ostream& err, const std::string& warning) {
+  if (warning.empty()) return;
+  flush_checked(out, "standard output");
+  err << "obrantis: warning: " << warning << '\n';
+}
+
+/// Tallied records that may not say what their writer meant, noted as the
+/// stage goes and told once it has ended normally: each kind once, with a
+/// count and the first input line. Noting costs nothing on a record that
+/// fits: the stage asks only when its columns or its values call for it.
+class RecordNotes {
+ public:
+  RecordNotes(const RecordLayout& layout, int codes) {
+    const FieldPlan* plan = layout.plan();
+    if (plan == nullptr || plan->item_fields().size() <= static_cast<std::size_t>(codes)) return;
+    fields_ = plan->item_fields();
+    codes_ = codes;
+    for (int k = 0; k < codes; ++k) last_code_column_ = std::max(last_code_column_, fields_[static_cast<std::size_t>(k)].column);
+  }
+
+  /// Whether a line of `length` columns ends before the field of some code.
+  bool cuts_codes(std::size_t length) const { return static_cast<std::int64_t>(length) < last_code_column_; }
+
+  /// A record on input line `line`, of `length` columns, with codes read
+  /// from past its end. A line with no column at all holds no record to cut.
+  void short_record(long line, std::size_t length) {
+    if (length == 0) return;
+    if (short_.count++ > 0) return;
+    short_.line = line;
+    for (int k = 0; k < codes_; ++k) {
+      if (fields_[static_cast<std::size_t>(k)].column > static_cast<std::int64_t>(length)) {
+        short_.period = k + 1;
+        break;
+      }
+    }
+  }
+
+  /// A record whose frequency reads 0: noted when its field, within the
+  /// line's `length` columns, holds a digit.
+  void zero_frequency(long line, const char* columns, std::size_t length) {
+    const ItemField& field = fields_[static_cast<std::size_t>(codes_)];
+    if (field.column > static_cast<std::int64_t>(length)) return;
+    const auto from = static_cast<std::size_t>(field.column - 1);
+    const auto to = std::min(length, static_cast<std::size_t>(std::min<std::int64_t>(field.column - 1 + field.width, kLineWidth)));
+    for (std::size_t c = from; c < to; ++c) {
+      if (columns[c] >= '0' && columns[c] <= '9') {
+        if (zero_.count++ == 0) zero_.line = line;
+        return;
+      }
+    }
+  }
+
+  /// A record on input line `line` whose codes of 2 stand in the periods of
+  /// `twos` and those above 2 in `above`, the first of which is `code`.
+  void codes(long line, std::uint64_t twos, std::uint64_t above, std::int32_t code) {
+    if (twos != 0 && two_.count++ == 0) {
+      two_.line = line;
+      two_.period = std::countr_zero(twos) + 1;
+    }
+    if (above != 0 && above_.count++ == 0) {
+      above_.line = line;
+      above_.period = std::countr_zero(above) + 1;
+      above_code_ = code;
+    }
+  }
+
+  /// Writes a warning for each kind of record noted.
+  void tell(std::ostream& out, std::ostream& err) const {
+    if (short_.count > 0) {
+      const bool one = short_.count == 1;
+      warn(out, err, "input line " + std::to_string(short_.line) + ": " + count(short_.count) +
+                         (one ? " ends before the fields of its codes" : " end before the fields of their codes") +
+                         " (this line before the field of period " + std::to_string(short_.period) +
+                         "): those codes were read from blanks as 0, not caught; check that the records were not cut");
+    }
+    if (zero_.count > 0) {
+      const bool one = zero_.count == 1;
+      warn(out, err, "input line " + std::to_string(zero_.line) + ": " + count(zero_.count) +
+                         (one ? " holds a written 0 as its number" : " hold a written 0 as their number") +
+                         " of animals, which counts as one animal; a record with no animals must be left out, so a "
+                         "column of group counts cannot choose a group");
+    }
+    if (two_.count > 0 && above_.count > 0) {
+      warn(out, err, "input line " + std::to_string(above_.line) + ", period " + std::to_string(above_.period) +
+                         ": code " + std::to_string(above_code_) + " beside code 2 (first at input line " +
+                         std::to_string(two_.line) + ", period " + std::to_string(two_.period) + "): " +
+                         count(above_.count) + (above_.count == 1 ? " holds" : " hold") +
+                         " codes above 2, which look like site or state codes; code 2 counts as a loss (not "
+                         "released), so recode such codes to 1 first");
+    }
+  }
+
+ private:
+  using ItemField = FieldPlan::ItemField;
+  struct Seen {
+    long count = 0;
+    long line = 0;
+    int period = 0;
+  };
+
+  static std::string count(long records) {
+    return std::to_string(records) + (records == 1 ? " record" : " records");
+  }
+
+  std::vector<ItemField> fields_;
+  int codes_ = 0;
+  // No line is shorter than this when there are no fields to look at.
+  std::int64_t last_code_column_ = 0;
+  Seen short_;
+  Seen zero_;
+  Seen two_;
+  Seen above_;
+  std::int32_t above_code_ = 0;
+};
+
+/// The captures among `codes`, the codes of a record in period order, of a
+/// record on input line `line`; codes above 2 are noted in `notes`.
+Captures find_captures(std::span<const std::int32_t> codes, long line, RecordNotes& notes) {
   Captures found;
+  std::uint64_t above = 0;
   for (std::size_t k = 0; k < codes.size(); ++k) {
     found.caught |= std::uint64_t{codes[k] > 0} << k;
     found.twos |= std::uint64_t{codes[k] == 2} << k;
-    found.above |= std::uint64_t{codes[k] > 2} << k;
+    above |= std::uint64_t{codes[k] > 2} << k;
+  }
+  if ((found.twos | above) != 0) {
+    notes.codes(line, found.twos, above, above != 0 ? codes[static_cast<std::size_t>(std::countr_zero(above))] : 0);
   }
   return found;
 }
@@ -96,10 +216,27 @@ std::uint64_t sweep_mask(int codes) {
 /// kSweep columns from the first code on, and whether each code can be read
 /// at all (a digit or a blank): all from one look at the columns, of which
 /// those of the codes are then picked out.
+/// The twos among the codes are found later, of a record that decodes: the
+/// sweep leaves in `twos` the codes of 2 and above.
 [[gnu::always_inline]] inline Captures sweep_code_columns(const char* columns, std::uint64_t codes, bool& readable) {
   const CodeColumnBits bits = classify_code_columns(columns);
   readable = (bits.readable & codes) == codes;
-  return {bits.caught & codes, bits.twos & codes, bits.above & codes};
+  return {bits.caught & codes, bits.high & codes};
+}
+
+/// Tells the codes of 2 from those above 2 among `high`, the codes of 2 and
+/// above that a sweep of `columns` found, for a record on input line `line`
+/// that decodes; the codes above 2 are noted. Gives the twos. Such codes are
+/// rare, so they are told apart one by one.
+std::uint64_t sort_high_codes(const char* columns, std::uint64_t high, long line, RecordNotes& notes) {
+  std::uint64_t twos = 0;
+  std::uint64_t above = 0;
+  for (std::uint64_t left = high; left != 0; left &= left - 1) {
+    const auto k = static_cast<unsigned>(std::countr_zero(left));
+    (columns[k] == '2' ? twos : above) |= std::uint64_t{1} << k;
+  }
+  notes.codes(line, twos, above, above != 0 ? columns[std::countr_zero(above)] - '0' : 0);
+  return twos;
 }
 
 /// Decodes the records of a stage with its layout, compiled for their
@@ -111,7 +248,7 @@ std::uint64_t sweep_mask(int codes) {
 class RecordDecoder {
  public:
   RecordDecoder(Conversion& conv, std::span<std::int32_t> due, int codes)
-      : conv_(conv), due_(due), codes_(codes), layout_(view(conv.layout), due.size()) {
+      : conv_(conv), due_(due), codes_(codes), layout_(view(conv.layout), due.size()), notes_(layout_, codes) {
     if (layout_.plan() != nullptr) {
       code_columns_ = layout_.plan()->one_column_items(due.size() - 1);
       if (code_columns_) frequency_ = layout_.plan()->sole_field_after(due.size() - 1);
@@ -149,6 +286,9 @@ class RecordDecoder {
     if (!value) return false;
     due_[static_cast<std::size_t>(codes_)] = *value;
     captures_ = found;
+    if (found.twos != 0) [[unlikely]] {
+      captures_.twos = sort_high_codes(line + *code_columns_, found.twos, conv_.line_number, notes_);
+    }
     // The codes are kept, so that cap can be set from them when the stage ends.
     std::memcpy(last_codes_.data(), line + *code_columns_, kSweep);
     tallied_ = true;
@@ -162,7 +302,7 @@ class RecordDecoder {
       const Decode outcome = layout_.decode(conv_.line, due_);
       if (outcome == Decode::decoded) {
         std::copy_n(due_.begin(), codes_, conv_.capture.begin() + 1);
-        captures_ = find_captures(due_.first(static_cast<std::size_t>(codes_)));
+        captures_ = find_captures(due_.first(static_cast<std::size_t>(codes_)), conv_.line_number, notes_);
       }
       return outcome;
     }
@@ -176,6 +316,9 @@ class RecordDecoder {
     if (!readable) return Decode::error;
     const Decode outcome = layout_.plan()->decode_from(conv_.line, due_, static_cast<std::size_t>(codes_));
     if (outcome == Decode::decoded) {
+      if (captures_.twos != 0) [[unlikely]] {
+        captures_.twos = sort_high_codes(columns, captures_.twos, conv_.line_number, notes_);
+      }
       copy_code_columns(last_codes_);
       tallied_ = true;
     }
@@ -184,13 +327,8 @@ class RecordDecoder {
 
   const RecordLayout& layout() const { return layout_; }
 
-  /// The code of period `period` of the record just decoded; `line` holds
-  /// its columns (the current line when it was decoded from there).
-  std::int32_t code(const char* line, int period) const {
-    const auto k = static_cast<std::size_t>(period - 1);
-    if (code_columns_) return line[*code_columns_ + k] == ' ' ? 0 : line[*code_columns_ + k] - '0';
-    return due_[k];
-  }
+  /// What the stage notices about the records decoded.
+  RecordNotes& notes() { return notes_; }
 
   /// The captures of the record just decoded, in place or from the current line.
   const Captures& captures() const { return captures_; }
@@ -212,6 +350,7 @@ class RecordDecoder {
   std::span<std::int32_t> due_;
   int codes_;
   RecordLayout layout_;
+  RecordNotes notes_;
   std::optional<std::size_t> code_columns_;
   std::optional<FieldPlan::Field> frequency_;
   std::uint64_t sweep_ = sweep_mask(codes_);
@@ -314,120 +453,6 @@ void write_format_error(const Conversion& conv, std::ostream& out) {
   write_list(out, {"format error"});
 }
 
-/// Writes `warning`, if any, on standard error, after what standard output holds so far.
-void warn(std::ostream& out, std::ostream& err, const std::string& warning) {
-  if (warning.empty()) return;
-  flush_checked(out, "standard output");
-  err << "obrantis: warning: " << warning << '\n';
-}
-
-/// Tallied records that may not say what their writer meant, noted as the
-/// stage goes and told once it has ended normally: each kind once, with a
-/// count and the first input line. Noting costs nothing on a record that
-/// fits: the stage asks only when its columns or its values call for it.
-class RecordNotes {
- public:
-  RecordNotes(const RecordLayout& layout, int codes) {
-    const FieldPlan* plan = layout.plan();
-    if (plan == nullptr || plan->item_fields().size() <= static_cast<std::size_t>(codes)) return;
-    fields_ = plan->item_fields();
-    codes_ = codes;
-    for (int k = 0; k < codes; ++k) last_code_column_ = std::max(last_code_column_, fields_[static_cast<std::size_t>(k)].column);
-  }
-
-  /// Whether a line of `length` columns ends before the field of some code.
-  bool cuts_codes(std::size_t length) const { return static_cast<std::int64_t>(length) < last_code_column_; }
-
-  /// A record on input line `line`, of `length` columns, with codes read
-  /// from past its end. A line with no column at all holds no record to cut.
-  void short_record(long line, std::size_t length) {
-    if (length == 0) return;
-    if (short_.count++ > 0) return;
-    short_.line = line;
-    for (int k = 0; k < codes_; ++k) {
-      if (fields_[static_cast<std::size_t>(k)].column > static_cast<std::int64_t>(length)) {
-        short_.period = k + 1;
-        break;
-      }
-    }
-  }
-
-  /// A record whose frequency reads 0: noted when its field, within the
-  /// line's `length` columns, holds a digit.
-  void zero_frequency(long line, const char* columns, std::size_t length) {
-    const ItemField& field = fields_[static_cast<std::size_t>(codes_)];
-    if (field.column > static_cast<std::int64_t>(length)) return;
-    const auto from = static_cast<std::size_t>(field.column - 1);
-    const auto to = std::min(length, static_cast<std::size_t>(std::min<std::int64_t>(field.column - 1 + field.width, kLineWidth)));
-    for (std::size_t c = from; c < to; ++c) {
-      if (columns[c] >= '0' && columns[c] <= '9') {
-        if (zero_.count++ == 0) zero_.line = line;
-        return;
-      }
-    }
-  }
-
-  /// A record that holds a 2 or a code above 2.
-  void codes(long line, const Captures& captures, const RecordDecoder& decoder, const char* columns) {
-    if (captures.twos != 0 && two_.count++ == 0) {
-      two_.line = line;
-      two_.period = std::countr_zero(captures.twos) + 1;
-    }
-    if (captures.above != 0 && above_.count++ == 0) {
-      above_.line = line;
-      above_.period = std::countr_zero(captures.above) + 1;
-      above_code_ = decoder.code(columns, above_.period);
-    }
-  }
-
-  /// Writes a warning for each kind of record noted.
-  void tell(std::ostream& out, std::ostream& err) const {
-    if (short_.count > 0) {
-      const bool one = short_.count == 1;
-      warn(out, err, "input line " + std::to_string(short_.line) + ": " + count(short_.count) +
-                         (one ? " ends before the fields of its codes" : " end before the fields of their codes") +
-                         " (this line before the field of period " + std::to_string(short_.period) +
-                         "): those codes were read from blanks as 0, not caught; check that the records were not cut");
-    }
-    if (zero_.count > 0) {
-      const bool one = zero_.count == 1;
-      warn(out, err, "input line " + std::to_string(zero_.line) + ": " + count(zero_.count) +
-                         (one ? " holds a written 0 as its number" : " hold a written 0 as their number") +
-                         " of animals, which counts as one animal; a record with no animals must be left out, so a "
-                         "column of group counts cannot choose a group");
-    }
-    if (two_.count > 0 && above_.count > 0) {
-      warn(out, err, "input line " + std::to_string(above_.line) + ", period " + std::to_string(above_.period) +
-                         ": code " + std::to_string(above_code_) + " beside code 2 (first at input line " +
-                         std::to_string(two_.line) + ", period " + std::to_string(two_.period) + "): " +
-                         count(above_.count) + (above_.count == 1 ? " holds" : " hold") +
-                         " codes above 2, which look like site or state codes; code 2 counts as a loss (not "
-                         "released), so recode such codes to 1 first");
-    }
-  }
-
- private:
-  using ItemField = FieldPlan::ItemField;
-  struct Seen {
-    long count = 0;
-    long line = 0;
-    int period = 0;
-  };
-
-  static std::string count(long records) {
-    return std::to_string(records) + (records == 1 ? " record" : " records");
-  }
-
-  std::vector<ItemField> fields_;
-  int codes_ = 0;
-  // No line is shorter than this when there are no fields to look at.
-  std::int64_t last_code_column_ = 0;
-  Seen short_;
-  Seen zero_;
-  Seen two_;
-  Seen above_;
-  std::int32_t above_code_ = 0;
-};
 
 }  // namespace
 
@@ -443,7 +468,7 @@ RecordStageEnd read_records(Conversion& conv, LineReader& in, bool record_in_han
   const std::span<std::int32_t> due(items.data(), static_cast<std::size_t>(codes) + 1);
   RecordDecoder decoder(conv, due, codes);
   warn(out, err, extra_fields_warning(conv, decoder.layout()));
-  RecordNotes notes(decoder.layout(), codes);
+  RecordNotes& notes = decoder.notes();
   auto tallied = [&] {
     notes.tell(out, err);
     return RecordStageEnd::tallied;
@@ -485,9 +510,6 @@ RecordStageEnd read_records(Conversion& conv, LineReader& in, bool record_in_han
     conv.frequency = items[codes];
     const Captures& captures = decoder.captures();
     tally(conv, captures, holds_marked_flag(conv, line, length), ceiling);
-    if ((captures.twos | captures.above) != 0) [[unlikely]] {
-      notes.codes(conv.line_number, captures, decoder, in_current_line ? conv.line.data() : line);
-    }
     if (conv.frequency == 0) [[unlikely]] notes.zero_frequency(conv.line_number, line, length);
 
     // A refill of the reader's block can take the line in hand with it.
