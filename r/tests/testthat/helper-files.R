@@ -1,6 +1,9 @@
 # The bytes of a file.
 read_bytes <- function(path) readBin(path, "raw", file.size(path))
 
+# Bytes as text where they can be, so that a difference reads as one.
+shown <- function(bytes) if (any(bytes == 0)) bytes else rawToChar(bytes)
+
 # The bytes a text field of a conversion stands for.
 bytes_of <- function(text) if (is.null(text)) NULL else charToRaw(text)
 

@@ -22,9 +22,9 @@ expect_same_as_command_line <- function(cli, input, before = list(), label) {
   run <- run_command_line(cli, input, before)
   result <- conversion_of(input)
   expect_identical(result$status, run$status, label = label)
-  expect_identical(console_bytes(result), run$stdout, label = paste(label, "stdout"))
+  expect_identical(shown(console_bytes(result)), shown(run$stdout), label = paste(label, "stdout"))
   diagnostics <- if (length(result$diagnostics)) charToRaw(paste0(result$diagnostics, "\n", collapse = "")) else raw()
-  expect_identical(diagnostics, run$stderr, label = paste(label, "stderr"))
+  expect_identical(shown(diagnostics), shown(run$stderr), label = paste(label, "stderr"))
   expect_identical(folder_after(result, before), run$files, label = paste(label, "files"))
 }
 

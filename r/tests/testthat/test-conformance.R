@@ -15,7 +15,7 @@ test_that("every reference case converts as the command line does", {
     result <- conversion_of(read_bytes(file.path(case, "input")))
 
     expect_identical(result$status, as.integer(readLines(file.path(expected, "status"))), label = name)
-    expect_identical(console_bytes(result), read_bytes(file.path(expected, "stdout")), label = name)
+    expect_identical(shown(console_bytes(result)), shown(read_bytes(file.path(expected, "stdout"))), label = name)
     expect_identical(length(result$diagnostics) > 0L,
                      readLines(file.path(expected, "stderr")) != "empty", label = name)
     folder <- folder_after(result, before)
