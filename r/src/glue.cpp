@@ -16,6 +16,9 @@
 #include "cpp11/raws.hpp"
 #include "cpp11/strings.hpp"
 
+#if !__has_include("converter/converter.h")
+#error "the project's sources are not in src/: run 'Rscript bootstrap.R' in the package's folder first"
+#endif
 #include "converter/converter.h"
 #include "import/import.h"
 
