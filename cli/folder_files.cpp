@@ -83,26 +83,4 @@ void FolderFiles::close_model_script() {
   if (const int error = script_.close()) fail_io("write", kModelScriptName, error);
 }
 
-std::streamsize FolderFiles::Source::xsgetn(char* to, std::streamsize count) {
-  std::streamsize taken = 0;
-  while (taken < count) {
-    const long long got = file_.read(to + taken, static_cast<std::size_t>(count - taken));
-    if (got < 0) {
-      // The istream sets its badbit; errno still holds the reason.
-      const int error = errno;
-      errno = error;
-      throw std::ios_base::failure("read");
-    }
-    if (got == 0) break;
-    taken += static_cast<std::streamsize>(got);
-  }
-  return taken;
-}
-
-FolderFiles::Source::int_type FolderFiles::Source::underflow() {
-  if (xsgetn(&one_, 1) != 1) return traits_type::eof();
-  setg(&one_, &one_, &one_ + 1);
-  return traits_type::to_int_type(one_);
-}
-
 }  // namespace obrantis

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <streambuf>
 
+#include "cli/file_source.h"
 #include "cli/file_text.h"
 #include "cli/platform.h"
 #include "converter/run_files.h"
@@ -36,27 +37,12 @@ class FolderFiles final : public RunFiles {
   void close_model_script() override;
 
  private:
-  /// Reads a ReadFile for an istream; a failed read sets the stream's badbit
-  /// with errno holding the system's reason.
-  class Source : public std::streambuf {
-   public:
-    explicit Source(platform::ReadFile& file) : file_(file) {}
-
-   protected:
-    std::streamsize xsgetn(char* to, std::streamsize count) override;
-    int_type underflow() override;
-
-   private:
-    platform::ReadFile& file_;
-    char one_ = 0;
-  };
-
   std::filesystem::path work_path_;
   std::filesystem::path script_path_;
   platform::KeptFile work_;
   platform::FileIdentity work_identity_;
   platform::ReadFile tables_;
-  Source tables_source_{tables_};
+  FileSource tables_source_{tables_};
   std::istream tables_stream_{&tables_source_};
   // The tables whole, when they are larger than the reader's block.
   std::unique_ptr<std::istringstream> gathered_;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <istream>
 #include <ostream>
+#include <string>
 
 #include "core/conversion.h"
 #include "core/outcome.h"
@@ -14,6 +15,10 @@ namespace obrantis {
 /// `out`, the work file and the model script into `dir`, warnings and a
 /// diagnostic to `err`. Returns the exit status.
 int run(std::istream& in, std::ostream& out, std::ostream& err, const std::filesystem::path& dir);
+
+/// The same for a capture-history file read from `in`, named `input_name` in diagnostics.
+int run(std::istream& in, const std::string& input_name, std::ostream& out, std::ostream& err,
+        const std::filesystem::path& dir);
 
 /// The same, with the conversion record supplied by the caller, who can look
 /// at the final tallies afterwards. `conv` must be freshly constructed.

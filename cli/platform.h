@@ -80,6 +80,8 @@ class ReadFile {
 
   /// Opens `path` for reading.
   int open(const std::filesystem::path& path);
+  /// What the open file is when it is not a regular file, as KeptFile::kind() says.
+  std::string_view kind() const;
   /// The open file's identity.
   int identify(FileIdentity& identity) const;
   /// Reads up to `size` bytes into `to`: the count read, 0 at the end of the
@@ -89,6 +91,10 @@ class ReadFile {
  private:
   int descriptor_ = -1;
 };
+
+/// Writes `text` to standard output (1) or standard error (2), whole;
+/// returns the system's error number of a failed write, 0 on success.
+int write_standard(int stream, std::string_view text);
 
 /// What the file at `path` is, as KeptFile::kind() says, when it exists and
 /// is not a regular file; empty otherwise.

@@ -97,8 +97,30 @@ ReadFile::~ReadFile() {
 }
 
 int ReadFile::open(const std::filesystem::path& path) {
+  // Opening a pipe that nobody writes would wait; its reads wait as usual.
   descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  return descriptor_ == -1 ? errno : 0;
+  if (descriptor_ == -1) return errno;
+  const int flags = ::fcntl(descriptor_, F_GETFL);
+  if (flags == -1 || ::fcntl(descriptor_, F_SETFL, flags & ~O_NONBLOCK) == -1) return errno;
+  return 0;
+}
+
+std::string_view ReadFile::kind() const {
+  struct stat status {};
+  if (::fstat(descriptor_, &status) != 0) return {};
+  return describe_mode(status.st_mode);
+}
+
+int write_standard(int stream, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t chunk = ::write(stream, text.data(), text.size());
+    if (chunk < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    text.remove_prefix(static_cast<std::size_t>(chunk));
+  }
+  return 0;
 }
 
 int ReadFile::identify(FileIdentity& identity) const { return identify_descriptor(descriptor_, identity); }

@@ -92,6 +92,22 @@ int ReadFile::open(const std::filesystem::path& path) {
   return descriptor_ == -1 ? errno : 0;
 }
 
+std::string_view ReadFile::kind() const {
+  struct _stat64 status {};
+  if (_fstat64(descriptor_, &status) != 0) return {};
+  return describe_mode(status.st_mode);
+}
+
+int write_standard(int stream, std::string_view text) {
+  while (!text.empty()) {
+    const unsigned chunk = text.size() > INT_MAX ? INT_MAX : static_cast<unsigned>(text.size());
+    const int written = _write(stream, text.data(), chunk);
+    if (written < 0) return errno;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
 int ReadFile::identify(FileIdentity& identity) const { return identify_descriptor(descriptor_, identity); }
 
 long long ReadFile::read(char* to, std::size_t size) {

@@ -15,12 +15,13 @@
 namespace obrantis {
 namespace {
 
-int convert(Conversion& conv, std::istream& in, std::ostream& out, std::ostream& err, RunFiles& files) {
+int convert(Conversion& conv, std::istream& in, std::ostream& out, std::ostream& err, RunFiles& files,
+            const std::string& input_name) {
   // The work file is opened first and kept as it is until the cohort tables
   // are written: a run that stops before then leaves an older one unchanged.
   files.open_work_file();
 
-  LineReader input(in, "standard input");
+  LineReader input(in, input_name);
   const bool record_in_hand = read_header(conv, input, out);
   if (read_records(conv, input, record_in_hand, out, err) == RecordStageEnd::format_error) {
     flush_checked(out, "standard output");
@@ -52,9 +53,10 @@ int convert(Conversion& conv, std::istream& in, std::ostream& out, std::ostream&
 
 }  // namespace
 
-int run_conversion(Conversion& conv, std::istream& in, std::ostream& out, std::ostream& err, RunFiles& files) {
+int run_conversion(Conversion& conv, std::istream& in, std::ostream& out, std::ostream& err, RunFiles& files,
+                   const std::string& input_name) {
   try {
-    return convert(conv, in, out, err, files);
+    return convert(conv, in, out, err, files, input_name);
   } catch (const RuntimeFailure& failure) {
     out.flush();
     err << "obrantis: " << failure.what() << '\n';

@@ -3,6 +3,7 @@
 
 #include <istream>
 #include <ostream>
+#include <string>
 
 #include "converter/run_files.h"
 #include "core/conversion.h"
@@ -11,9 +12,10 @@ namespace obrantis {
 
 /// Converts the capture-history file on `in`: the console lines to `out`,
 /// warnings and a failure's diagnostic to `err`, the work file and the model
-/// script to `files`. `conv` must be freshly constructed; it holds the final
+/// script to `files`; `input_name` names the input in diagnostics. `conv` must be freshly constructed; it holds the final
 /// tallies afterwards. Returns the exit status; throws nothing but what the
 /// streams or the allocator throw.
-int run_conversion(Conversion& conv, std::istream& in, std::ostream& out, std::ostream& err, RunFiles& files);
+int run_conversion(Conversion& conv, std::istream& in, std::ostream& out, std::ostream& err, RunFiles& files,
+                   const std::string& input_name = "standard input");
 
 }  // namespace obrantis

@@ -21,7 +21,11 @@ void flush_checked(std::ostream& stream, const std::string& what) {
   errno = 0;
   stream.flush();
   if (!stream) {
-    const int error = errno;  // before anything else can change it
+    int error = errno;  // before anything else can change it
+    // A write that failed earlier, or inside the stream, left its reason with the buffer.
+    if (const auto* keeper = dynamic_cast<const KeepsWriteError*>(stream.rdbuf()); keeper != nullptr) {
+      if (const int first = keeper->first_write_error(); first != 0) error = first;
+    }
     fail_io("write", what, error);
   }
 }

@@ -25,6 +25,17 @@ class RuntimeFailure : public std::runtime_error {
 /// errno first: building the other arguments may allocate, which can change it.
 [[noreturn]] void fail_io(const std::string& action, const std::string& what, int error_number);
 
+/// A stream buffer that keeps the system's reason for its first failed
+/// write, which later writes and flushes no longer report.
+class KeepsWriteError {
+ public:
+  /// The error number of the first failed write; 0 when none failed.
+  virtual int first_write_error() const = 0;
+
+ protected:
+  ~KeepsWriteError() = default;
+};
+
 /// Flushes `stream`; one that cannot be written is a runtime failure naming
 /// `what`. Whatever goes to standard error is written after standard output
 /// has been flushed this way, so the failure keeps the system's reason.

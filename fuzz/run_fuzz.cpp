@@ -18,6 +18,7 @@
 
 #include "core/conversion.h"
 #include "cli/folder_run.h"
+#include "converter/converter.h"
 #include "input/record_layout.h"
 
 namespace {
@@ -118,6 +119,11 @@ void check_script(const fs::path& path, const Conversion& conv) {
   check(lines.back() == " PROC TEST; PROC STOP;", "model script ends with the closing statement");
 }
 
+std::string read_whole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
 fs::path scratch_dir() {
   static const fs::path dir = [] {
     fs::path d = fs::temp_directory_path() / ("obrantis-run-fuzz-" + std::to_string(::getpid()));
@@ -152,7 +158,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check(errors.empty() || errors.back() == '\n', "standard error ends with a complete line");
   check(diagnostics == (status == kExitConverted ? 0u : 1u), "one diagnostic exactly when the run did not convert");
+
+  // The conversion in memory gives the same bytes as the run in a folder.
+  const ConversionResult memory = obrantis::convert(input);
+  check(memory.status == status, "in memory: the same exit status");
+  check(memory.console == out.str(), "in memory: the same console lines");
+  check(memory.diagnostics == errors, "in memory: the same diagnostics and warnings");
+  check(memory.model_script.has_value() == (status == kExitConverted), "in memory: a model script when converted");
   if (status != kExitConverted) return 0;
+  check(memory.model_script == read_whole(dir / kModelScriptName), "in memory: the same model script");
+  check(memory.work_file == read_whole(dir / kWorkFileName), "in memory: the same work file");
   check_tallies(*conv);
   check_records_read(*conv, input, out.str(), errors);
   check_script(dir / kModelScriptName, *conv);

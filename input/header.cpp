@@ -206,7 +206,8 @@ std::string why_not_a_directive(const Line& line) {
   const char first = text[0];
   if (first == '"' || first == '\'') {
     std::string why = std::string("begins with a quote (") + first + "), as a spreadsheet writes a cell that holds commas";
-    const auto name = directive_named(text.substr(text.find_first_not_of("\"' ")));
+    const std::size_t inside = text.find_first_not_of("\"' ");
+    const auto name = inside == std::string_view::npos ? std::string_view{} : directive_named(text.substr(inside));
     if (!name.empty()) why += ": without its quotes it is the " + std::string(name) + " directive";
     return why + "; save the header lines without quotes";
   }
@@ -256,8 +257,8 @@ void skip_byte_order_mark(LineReader& in) {
     in.skip(kUtf8.size());
     return;
   }
-  const auto refuse = [](const char* encoding) {
-    fail(std::string("standard input is ") + encoding +
+  const auto refuse = [&in](const char* encoding) {
+    fail(in.source() + " is " + encoding +
          " text: save the capture-history file as plain text (ASCII or UTF-8) and convert it again");
   };
   for (const auto mark : kUtf32) {

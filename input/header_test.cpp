@@ -329,6 +329,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "periods is unknown: \"\"FORMAT (7I1,1X,I4)\"\" begins with a quote (\"), as a spreadsheet "
                     "writes a cell that holds commas: without its quotes it is the FORMAT directive; save the "
                     "header lines without quotes"},
+        FailureCase{"LoneQuote", "'\n",
+                    "input line 1: this line ended the header before any PERIODS directive, so the number of "
+                    "periods is unknown: \"'\" begins with a quote ('), as a spreadsheet writes a cell that holds "
+                    "commas; save the header lines without quotes"},
         FailureCase{"ByteOrderMarkInsideTheFile", "TITLE X\n\xEF\xBB\xBF" "FORMAT (3I1)\nPERIODS=3\n",
                     "input line 2: this line ended the header before any PERIODS directive, so the number of "
                     "periods is unknown: \"\\xEF\\xBB\\xBFFORMAT (3I1)\" begins with a byte-order mark (the bytes "

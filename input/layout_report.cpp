@@ -29,15 +29,35 @@ std::string fields_named(std::int64_t count) {
   return number + (count == 1 ? " integer field" : " integer fields");
 }
 
-/// `text` in double quotes. Built by appending: a string put in front of
-/// another makes GCC 12 at -O3 warn of an overlap that cannot happen.
+/// `text` in double quotes, bytes that cannot be shown written as \xHH.
+/// Built by appending: a string put in front of another makes GCC 12 at -O3
+/// warn of an overlap that cannot happen.
 std::string quoted(std::string_view text) {
   std::string in_quotes;
   in_quotes.reserve(text.size() + 2);
   in_quotes += '"';
-  in_quotes += text;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      in_quotes += c;
+    } else {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      in_quotes += "\\x";
+      in_quotes += kHex[byte >> 4];
+      in_quotes += kHex[byte & 15];
+    }
+  }
   in_quotes += '"';
   return in_quotes;
+}
+
+/// Where a byte-order mark stands inside the record: files joined together
+/// carry one at each file's start.
+std::string byte_order_mark_note(const Conversion& conv) {
+  const std::size_t at = view(conv.line).find("\xEF\xBB\xBF");
+  if (at == std::string_view::npos) return "";
+  return "; this line holds a byte-order mark (the bytes EF BB BF) at column " + std::to_string(at + 1) +
+         ", which belongs only at the very start of a file: joining files moves it inside; remove it";
 }
 
 /// The layout as the user wrote it, without the blanks that pad it.
@@ -85,7 +105,7 @@ std::string explain_field(const Conversion& conv, const DecodeFault& fault) {
   const std::string_view field(conv.line.data() + (fault.column - 1), static_cast<std::size_t>(last - fault.column + 1));
   return "input line " + std::to_string(conv.line_number) + ": cannot read " + item_name(conv, fault.item) +
          " from " + columns(fault.column, fault.column + fault.width - 1) + " (" + quoted(field) +
-         "): " + field_problem(field, fault.column, conv.marked_column);
+         "): " + field_problem(field, fault.column, conv.marked_column) + byte_order_mark_note(conv);
 }
 
 /// The letters of the data edit descriptor at `column` (1-based) of the layout.

@@ -1,11 +1,13 @@
-// The command around a conversion: --help, -h and --version, arguments that
-// are ignored, and the hint for someone typing at a terminal.
+// The command around a conversion: --help, -h and --version, a file named on
+// the command line, usage errors, and the hint for someone typing at a terminal.
 
 #include "cli/command_line.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <sstream>
@@ -47,7 +49,7 @@ TEST(CommandLine, HelpAndVersionReadNothingAndTouchNoFile) {
   const struct {
     std::string_view argument;
     std::string_view out_start;
-  } cases[] = {{"--help", "Usage: obrantis < FILE\n"}, {"-h", "Usage: obrantis < FILE\n"}, {"--version", "obrantis "}};
+  } cases[] = {{"--help", "Usage: obrantis [FILE]\n"}, {"-h", "Usage: obrantis [FILE]\n"}, {"--version", "obrantis "}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.argument);
     ScratchDir dir;
@@ -80,34 +82,85 @@ TEST(CommandLine, UsageShowsAnExampleThatConverts) {
   EXPECT_EQ(result.err, "");
 }
 
-TEST(CommandLine, OtherArgumentsAreIgnored) {
+TEST(CommandLine, AFileArgumentIsConvertedInsteadOfStandardInput) {
   ScratchDir plain;
   const auto expected = testing::convert(kPond, plain.path());
-  const std::vector<std::vector<std::string_view>> lists = {
-      {}, {"myfile.inp"}, {"--help", "--version"}, {"-v"}, {"--HELP"}, {""}};
-  for (const auto& args : lists) {
-    SCOPED_TRACE(args.empty() ? "(none)" : std::string(args[0]));
+  ScratchDir files;
+  testing::write_file(files / "pond.txt", kPond);
+  testing::write_file(files / "-pond.txt", kPond);
+  const std::string pond = (files / "pond.txt").string();
+  const std::string dashed = (files / "-pond.txt").string();
+  const struct {
+    std::vector<std::string_view> args;
+    bool reads_standard_input;
+  } cases[] = {{{pond}, false}, {{"--", dashed}, false}, {{"-"}, true}, {{}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(none)" : std::string(c.args.back()));
     ScratchDir dir;
-    const auto result = run_with(args, false, dir.path());
-    EXPECT_EQ(result.status, expected.status);
+    const auto result = run_with(c.args, false, dir.path());
+    EXPECT_EQ(result.status, kExitConverted);
     EXPECT_EQ(result.out, expected.out);
     EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.unread.empty(), c.reads_standard_input);
     EXPECT_EQ(read_file(dir / kModelScriptName), read_file(plain / kModelScriptName));
+    EXPECT_EQ(read_file(dir / kWorkFileName), read_file(plain / kWorkFileName));
+  }
+}
+
+// Nothing is read and no file is touched: one line on standard error, status 2.
+TEST(CommandLine, UsageErrorsAndUnopenableFilesTouchNothing) {
+  ScratchDir files;
+  const std::string missing = (files / "missing.txt").string();
+  const std::string folder = files.path().string();
+  const struct {
+    std::vector<std::string_view> args;
+    std::string err;
+  } cases[] = {
+      {{"-v"}, "obrantis: unrecognized option '-v' (see obrantis --help)\n"},
+      {{"--HELP"}, "obrantis: unrecognized option '--HELP' (see obrantis --help)\n"},
+      {{"a.txt", "-x"}, "obrantis: unrecognized option '-x' (see obrantis --help)\n"},
+      {{"a.txt", "b.txt"}, "obrantis: one capture-history file at a time, not 2 ('a.txt', 'b.txt') (see obrantis --help)\n"},
+      {{"-", "-"}, "obrantis: one capture-history file at a time, not 2 ('-', '-') (see obrantis --help)\n"},
+      {{missing}, "obrantis: cannot open " + missing + ": " + std::strerror(ENOENT) + "\n"},
+#ifndef _WIN32
+      {{folder}, "obrantis: cannot open " + folder + ": " + std::strerror(EISDIR) + "\n"},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.args.back()));
+    ScratchDir dir;
+    const auto result = run_with(c.args, true, dir.path());
+    EXPECT_EQ(result.status, kExitFailure);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.unread, kPond);
+    EXPECT_TRUE(fs::is_empty(dir.path()));
   }
 }
 
 TEST(CommandLine, AtATerminalSaysWhereTheFileIsReadFromThenConverts) {
   ScratchDir plain;
   const auto expected = testing::convert(kPond, plain.path());
-  for (const std::vector<std::string_view>& args : {std::vector<std::string_view>{}, {"myfile.inp"}}) {
+  ScratchDir files;
+  testing::write_file(files / "pond.txt", kPond);
+  const std::string pond = (files / "pond.txt").string();
+  const struct {
+    std::vector<std::string_view> args;
+    bool hint;
+  } cases[] = {{{}, true}, {{"-"}, true}, {{pond}, false}};
+  for (const auto& c : cases) {
     ScratchDir dir;
-    const auto result = run_with(args, true, dir.path());
+    const auto result = run_with(c.args, true, dir.path());
     EXPECT_EQ(result.status, kExitConverted);
     EXPECT_EQ(result.out, expected.out);
-    EXPECT_TRUE(result.err.starts_with("obrantis: reading the capture-history file from standard input "
-                                       "(obrantis < FILE; any arguments are ignored); end typed input with "))
-        << result.err;
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+    if (c.hint) {
+      EXPECT_TRUE(result.err.starts_with("obrantis: reading the capture-history file from standard input "
+                                         "(obrantis FILE reads a file); end typed input with "))
+          << result.err;
+      EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+    } else {
+      EXPECT_EQ(result.err, "");
+    }
     EXPECT_EQ(read_file(dir / kModelScriptName), read_file(plain / kModelScriptName));
   }
 }

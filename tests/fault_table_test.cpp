@@ -111,7 +111,13 @@ TEST(FaultTable, BadInput) {
        "input line 2: cannot read the record layout \"(3I1,I3\" at its column 8: a \")\" is missing", After::old,
        After::old},
       {"layout with a tab", header("(3I1,\tI3)") + records(1), 1, " format error",
-       "input line 2: cannot read the record layout \"(3I1,\tI3)\" at its column 6: a tab", After::old, After::old},
+       "input line 2: cannot read the record layout \"(3I1,\\x09I3)\" at its column 6: a tab", After::old, After::old},
+      {"byte-order mark inside a record", header() + "110  5\n\xEF\xBB\xBF" "011  2\n", 1, " format error",
+       "input line 5: cannot read the code of period 1 from column 1 (\"\\xEF\"): \"\\xEF\" in column 1 is not a "
+       "digit; a field holds only digits, blanks and one leading sign; this line holds a byte-order mark (the bytes "
+       "EF BB BF) at column 1, which belongs only at the very start of a file: joining files moves it inside; "
+       "remove it",
+       After::old, After::old},
       {"layout with quoted text", header("(3I1,';',I3)") + records(1), 1, " format error",
        "at its column 6: quoted text and nH write text; they cannot read a record", After::old, After::old},
       {"unsupported descriptor", header("(3F1.0,I3)") + records(1), 1, " format error",
@@ -213,6 +219,9 @@ TEST(FaultTable, WorkFileTakenAwayWhileTheInputIsRead) {
       {"replaced", "obrantis.tmp.moved",
        "obrantis.tmp was replaced while the input was read (by another run in this folder?): the file there now "
        "does not hold this run's cohort tables, so obrantis.out was left as it was"},
+      {"replaced by a folder", "obrantis.tmp.moved",
+       "obrantis.tmp was replaced while the input was read (by another run in this folder?): the file there now "
+       "does not hold this run's cohort tables, so obrantis.out was left as it was"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -227,6 +236,7 @@ TEST(FaultTable, WorkFileTakenAwayWhileTheInputIsRead) {
         fs::remove(dir / kWorkFileName, taken);
       }
       if (!taken && std::string_view(row.name) == "replaced") write_file(dir / kWorkFileName, kOldWork);
+      if (!taken && std::string_view(row.name) == "replaced by a folder") fs::create_directory(dir / kWorkFileName);
     });
     std::istream in(&input);
     std::ostringstream out;
@@ -238,7 +248,8 @@ TEST(FaultTable, WorkFileTakenAwayWhileTheInputIsRead) {
     }
     EXPECT_EQ(status, kExitFailure);
     EXPECT_EQ(err.str(), "obrantis: " + std::string(row.diagnostic) + "\n");
-    EXPECT_EQ(read_file(dir / kWorkFileName), std::string_view(row.name) == "replaced" ? std::optional<std::string>(kOldWork) : std::nullopt);
+    EXPECT_EQ(read_file(dir / kWorkFileName),
+              std::string_view(row.name) == "replaced" ? std::optional<std::string>(kOldWork) : std::nullopt);
     if (row.moved_to) {
       EXPECT_TRUE(read_file(dir / row.moved_to)->starts_with("COHORT=     0  /* m(  1)  */;\n"));
     }

@@ -42,7 +42,9 @@ struct Child {
 };
 
 /// Runs the converter in `dir` with `input`, its three standard streams set up as given.
-Child run_child(const ScratchDir& dir, const std::string& input, Stream in, Stream out, Stream err) {
+/// `argument`, when not null, is the one argument the converter is given.
+Child run_child(const ScratchDir& dir, const std::string& input, Stream in, Stream out, Stream err,
+                const char* argument = nullptr) {
   write_file(dir / "input", input);
   int broken[2] = {-1, -1};
   // The read end is closed before the child exists: no reader is ever there.
@@ -67,7 +69,7 @@ Child run_child(const ScratchDir& dir, const std::string& input, Stream in, Stre
     for (int fd : {input_fd, out_fd, err_fd, broken[1]}) {
       if (fd > 2) ::close(fd);
     }
-    ::execl(OBRANTIS_BINARY, "obrantis", static_cast<char*>(nullptr));
+    ::execl(OBRANTIS_BINARY, "obrantis", argument, static_cast<char*>(nullptr));
     ::_exit(121);
   }
   if (broken[1] != -1) ::close(broken[1]);
@@ -87,6 +89,7 @@ TEST(FaultTable, ProcessEdges) {
     int status;
     const char* diagnostic;  // "" when standard error is closed
     bool replaced;           // both files hold this run's tables and script
+    const char* argument = nullptr;
   } rows[] = {
       {"standard output to a pipe whose reader has gone", kValid, Stream::file, Stream::broken, Stream::file, 2,
        "obrantis: cannot write standard output: Broken pipe\n", false},
@@ -102,13 +105,20 @@ TEST(FaultTable, ProcessEdges) {
       {"standard error closed, format error", kUndecodable, Stream::file, Stream::file, Stream::closed, 1, "", false},
       {"standard error closed, complete run", kValid, Stream::file, Stream::file, Stream::closed, 0, "", true},
       {"all three closed", kValid, Stream::closed, Stream::closed, Stream::closed, 2, "", false},
+      // The reason of the first failed write is kept to the last flush.
+      {"help to a pipe whose reader has gone", kValid, Stream::file, Stream::broken, Stream::file, 2,
+       "obrantis: cannot write standard output: Broken pipe\n", false, "--help"},
+      {"version, standard output closed", kValid, Stream::file, Stream::closed, Stream::file, 2,
+       "obrantis: cannot write standard output: Bad file descriptor\n", false, "--version"},
+      {"a file named on the command line, standard input closed", kValid, Stream::closed, Stream::file,
+       Stream::file, 0, "", true, "input"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     ScratchDir dir;
     write_file(dir / kWorkFileName, kOldWork);
     write_file(dir / kModelScriptName, kOldScript);
-    const Child child = run_child(dir, row.input, row.in, row.out, row.err);
+    const Child child = run_child(dir, row.input, row.in, row.out, row.err, row.argument);
     EXPECT_EQ(child.status, row.status);
     if (row.err != Stream::closed) {
       EXPECT_TRUE(child.err.ends_with(row.diagnostic)) << child.err;

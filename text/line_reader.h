@@ -123,6 +123,9 @@ class LineReader {
   /// and at most the field's width.
   std::size_t last_length() const { return last_length_; }
 
+  /// What the stream is called in diagnostics.
+  const std::string& source() const { return source_; }
+
   /// Number of lines read so far: the 1-based number of the last line read.
   long line_number() const { return line_number_; }
 
