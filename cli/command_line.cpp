@@ -9,6 +9,7 @@
 #include "cli/folder_run.h"
 #include "cli/platform.h"
 #include "core/failure.h"
+#include "import/import_command.h"
 
 namespace obrantis {
 
@@ -41,7 +42,8 @@ const std::string_view kUsage =
     "\n"
     "  -h, --help     show this text\n"
     "  --version      show the version\n"
-    "See obrantis(1) and the README.\n";
+    "See obrantis(1) and the README.\n"
+    "Capture histories in other shapes become an input file: obrantis import --help\n";
 
 namespace {
 
@@ -86,6 +88,7 @@ int convert_file(const std::string& name, std::ostream& out, std::ostream& err, 
 
 int run_command(std::span<const std::string_view> args, bool input_is_terminal, std::istream& in,
                 std::ostream& out, std::ostream& err, const std::filesystem::path& dir) {
+  if (!args.empty() && args[0] == "import") return run_import_command(args.subspan(1), in, out, err);
   std::vector<std::string_view> files;
   bool options_end = false;
   for (const std::string_view arg : args) {

@@ -1,9 +1,10 @@
-# Runs the built converter on one input in an empty folder, standard input
-# redirected from the file, and compares what it left with the expected bytes.
+# Runs the built converter (or another program of the build, with ARGS) on
+# one input in an empty folder, standard input redirected from the file, and
+# compares what it left with the expected bytes.
 #
-#   cmake -DOBRANTIS=<binary> [-DEMULATOR=<program>] -DINPUT=<file> -DWORK=<folder>
-#         -DEXPECTED_OUT=<file> [-DEXPECTED_TMP=<file>] [-DEXPECTED_STDOUT=<file>]
-#         [-DCONSOLE_CRLF=ON] -P run_case.cmake
+#   cmake -DOBRANTIS=<binary> [-DARGS=<arguments>] [-DEMULATOR=<program>] -DINPUT=<file>
+#         -DWORK=<folder> -DEXPECTED_OUT=<file> [-DEXPECTED_TMP=<file>]
+#         [-DEXPECTED_STDOUT=<file>] [-DCONSOLE_CRLF=ON] -P run_case.cmake
 #
 # The work file and the model script must match byte for byte on every
 # system. Console lines end in CR LF on Windows (CONSOLE_CRLF): the expected
@@ -18,7 +19,7 @@ endforeach()
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 execute_process(
-  COMMAND ${EMULATOR} "${OBRANTIS}"
+  COMMAND ${EMULATOR} "${OBRANTIS}" ${ARGS}
   WORKING_DIRECTORY "${WORK}"
   INPUT_FILE "${INPUT}"
   OUTPUT_FILE "${WORK}.stdout"

@@ -10,11 +10,20 @@
 //   static mutable state: any number of conversions may run at once on as
 //   many threads, each with its own input.
 // - It throws nothing. Every outcome, failures included, is in the result.
-//   (Memory exhaustion is reported as a failed conversion when the result
-//   itself can still be built.)
-// - It allocates the result's strings and vectors and one conversion record
-//   of about 60 KB; nothing grows with the number of records, and the time
-//   taken grows linearly with the size of the input.
+//   Memory exhaustion gives a failed conversion whose failure is "out of
+//   memory"; should even that result not fit in memory, the program ends
+//   (std::terminate), as with any noexcept function.
+// - Memory: the input is read where it lies, never copied whole, through a
+//   64 KB block on the calling thread's stack (about 70 KB of stack in all).
+//   On the heap it allocates one conversion record of about 40 KB, freed
+//   before it returns, and the result's strings and vectors. These grow with
+//   the number of periods and of header lines, never with the number of
+//   records: about 130 KB for 60 periods and a short header, with about
+//   360 KB in use at the most.
+// - Time: linear in the bytes it reads. It reads to the end of the input or
+//   to its 32001st capture record, whichever comes first, and no further:
+//   32000 records of 60 periods (2.3 MB) take about 2 ms on a current
+//   x86-64 PC.
 
 #include <cstdint>
 #include <optional>

@@ -29,6 +29,7 @@ struct ImportOptions {
   std::string count;      ///< --count: the count column of a table, or of codes per period
   std::string title;      ///< --title; empty: a title made from what was read
   std::string intervals;  ///< --intervals, e.g. "1,1,2.5"; empty: none
+  std::string source;     ///< the file's name, for the title made and the summary; empty: none
 };
 
 /// What an import produces.
@@ -41,5 +42,9 @@ struct ImportResult {
 
 /// Imports the file `bytes` in memory. Throws nothing; holds no global state.
 ImportResult import_histories(std::string_view bytes, const ImportOptions& options) noexcept;
+
+/// The same import fed block by block (import/importer.h), so that memory
+/// grows with the distinct histories, not with the file.
+class Importer;
 
 }  // namespace obrantis

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/failure.h"
+#include "input/quoting.h"
 #include "text/format_texts.h"
 #include "text/format_writer.h"
 #include "text/value_reader.h"
@@ -165,24 +166,6 @@ bool ends_header_at_once(const Line& line) { return static_cast<unsigned char>(l
 bool in_keyword_list(const Line& line) { return kKeywords.find(view(line).substr(0, 4)) != std::string_view::npos; }
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-/// `text` in double quotes, bytes that cannot be shown written as \xHH.
-std::string quoted(std::string_view text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F) {
-      quoted += c;
-    } else {
-      constexpr char kHex[] = "0123456789ABCDEF";
-      quoted += "\\x";
-      quoted += kHex[byte >> 4];
-      quoted += kHex[byte & 15];
-    }
-  }
-  quoted += '"';
-  return quoted;
-}
 
 /// The line in double quotes as it was echoed: trailing blanks dropped, at
 /// most the echoed columns.

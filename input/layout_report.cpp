@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "input/quoting.h"
+
 namespace obrantis {
 namespace {
 
@@ -27,28 +29,6 @@ std::string fields_named(std::int64_t count) {
   const std::string number = count >= kMaxFieldRepeat ? "at least " + std::to_string(kMaxFieldRepeat)
                                                       : std::to_string(count);
   return number + (count == 1 ? " integer field" : " integer fields");
-}
-
-/// `text` in double quotes, bytes that cannot be shown written as \xHH.
-/// Built by appending: a string put in front of another makes GCC 12 at -O3
-/// warn of an overlap that cannot happen.
-std::string quoted(std::string_view text) {
-  std::string in_quotes;
-  in_quotes.reserve(text.size() + 2);
-  in_quotes += '"';
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F) {
-      in_quotes += c;
-    } else {
-      constexpr char kHex[] = "0123456789ABCDEF";
-      in_quotes += "\\x";
-      in_quotes += kHex[byte >> 4];
-      in_quotes += kHex[byte & 15];
-    }
-  }
-  in_quotes += '"';
-  return in_quotes;
 }
 
 /// Where a byte-order mark stands inside the record: files joined together

@@ -23,12 +23,19 @@
 //                                  each row's record decodes to the codes C and frequency F
 //   field-table periods=P          each row's line, read with its layout, counts column 3's
 //                                  animals in the first period's cohort
+//   import records=R [same-tables-as=NAME]
+//                                  the block is one `obrantis import FILE ...` command (its
+//                                  "> OUT" or "| obrantis" aside), run beside the saved files,
+//                                  ed.inp and the published files of ../shared/realdata/raw/;
+//                                  it imports, and the file it writes converts with R records
+//                                  read and the tables of ../shared/realdata/NAME
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <regex>
@@ -36,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "tests/scratch.h"
 
 namespace obrantis {
@@ -207,7 +215,7 @@ TEST(Readme, EveryMarkerHasItsBlockAndEveryInputIsMarked) {
   for (const auto& problem : readme().problems) ADD_FAILURE() << problem;
   static const std::vector<std::string> kinds = {
       "input",     "script-lines",    "work-file-lines", "header-of",     "file", "sh",
-      "directive-table", "interval-table", "layout-table", "field-table"};
+      "directive-table", "interval-table", "layout-table", "field-table", "import"};
   for (const auto& example : readme().examples) {
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), example.kind), kinds.end()) << trace(example);
     // A recipe is run on the shapes it is said to handle, never only on the README's sample.
@@ -218,6 +226,7 @@ TEST(Readme, EveryMarkerHasItsBlockAndEveryInputIsMarked) {
   // The README shows at least these; a marker lost in an edit shows up here.
   EXPECT_GE(examples_of("input").size(), 4u);
   EXPECT_GE(examples_of("sh").size(), 6u);
+  EXPECT_GE(examples_of("import").size(), 4u);
   for (const auto* kind : {"script-lines", "work-file-lines", "header-of", "directive-table",
                            "interval-table", "layout-table", "field-table"}) {
     EXPECT_FALSE(examples_of(kind).empty()) << kind;
@@ -611,6 +620,102 @@ TEST(Readme, FieldExamplesCountTheAnimalsShown) {
                                     line[0] + "\n");
       EXPECT_EQ(run.result.status, kExitConverted);
       EXPECT_NE(run.script.find("\nCOHORT=" + animals + " /* u(  1)"), std::string::npos) << run.script;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace obrantis
+
+namespace obrantis {
+namespace {
+
+/// The words of a command line as sh splits them: blanks between, '...' and "..." quoting.
+std::vector<std::string> shell_words(const std::string& line) {
+  std::vector<std::string> words;
+  std::string word;
+  bool in_word = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '\'' || c == '"') {
+      const auto close = line.find(c, i + 1);
+      word += line.substr(i + 1, close - i - 1);
+      i = close;
+      in_word = true;
+    } else if (c == ' ') {
+      if (in_word) words.push_back(word);
+      word.clear();
+      in_word = false;
+    } else {
+      word += c;
+      in_word = true;
+    }
+  }
+  if (in_word) words.push_back(word);
+  return words;
+}
+
+/// The model script and work file of a conversion without the title line.
+std::string tables_without_title(const std::string& input) {
+  const auto converted = convert_text(input);
+  const auto without_title = [](const std::string& text) { return text.substr(text.find('\n') + 1); };
+  return without_title(converted.script) + without_title(converted.work_file);
+}
+
+// Each `obrantis import` example imports the file it names, and what it writes converts.
+TEST(Readme, ImportExamplesWriteFilesThatConvert) {
+  const fs::path real_data = kSource / ".." / "shared" / "realdata";
+  const auto dipper = read_file(kSource / "examples" / "dipper_inp.txt");
+  ASSERT_TRUE(dipper);
+  std::string ed_inp = *dipper;
+  for (int header_line = 0; header_line < 3; ++header_line) ed_inp.erase(0, ed_inp.find('\n') + 1);
+  std::map<std::string, std::string> files = {{"ed.inp", ed_inp}};
+  for (const auto& example : readme().examples) {
+    if (example.kind == "file") {
+      files[example.words[0]] = join_lines(example.block);
+      continue;
+    }
+    if (example.kind != "import") continue;
+    SCOPED_TRACE(trace(example));
+    ASSERT_EQ(example.block.size(), 1u);
+    auto words = shell_words(example.block[0]);
+    // What follows the command (a redirection, a pipe into the converter) is the shell's.
+    const auto shell = std::find_if(words.begin(), words.end(), [](const std::string& w) { return w == ">" || w == "|"; });
+    words.erase(shell, words.end());
+    ASSERT_GE(words.size(), 3u);
+    ASSERT_EQ(words[0], "obrantis");
+    ASSERT_EQ(words[1], "import");
+    ScratchDir dir;
+    bool available = true;
+    for (auto& word : words) {
+      if (files.contains(word)) {
+        write_file(dir / word, files.at(word));
+        word = (dir / word).string();
+      } else if (word.find('.') != std::string::npos && !word.starts_with("-") && word.find('=') == std::string::npos &&
+                 word.find(',') == std::string::npos) {
+        // A published file: used when the real data lie beside the project.
+        available = fs::exists(real_data / "raw" / word);
+        word = (real_data / "raw" / word).string();
+      }
+    }
+    if (!available) {
+      std::cout << trace(example) << ": skipped, the published file is not here\n";
+      continue;
+    }
+    const std::vector<std::string_view> args(words.begin() + 1, words.end());
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(run_command(args, false, in, out, err, dir.path()), 0) << err.str();
+    const auto converted = convert_text(out.str());
+    EXPECT_EQ(converted.result.status, kExitConverted) << converted.result.out;
+    EXPECT_EQ(converted.result.err, "");
+    EXPECT_TRUE(converted.result.out.ends_with(records_read(std::stoi(example.options.at("records")))))
+        << converted.result.out;
+    if (example.options.contains("same-tables-as")) {
+      const auto expected = read_file(real_data / example.options.at("same-tables-as"));
+      ASSERT_TRUE(expected);
+      EXPECT_EQ(tables_without_title(out.str()), tables_without_title(*expected));
     }
   }
 }

@@ -1,0 +1,215 @@
+// The importer on arbitrary bytes. The first byte picks the options (shape,
+// --pool, a code map); the rest is the file. Whatever the importer accepts
+// must round-trip: the file it writes is a well-formed converter input that
+// the converter reads whole, and the converter's tallies of it are the
+// m-array of the histories read, tallied here from the input by a reader of
+// its own (history strings; for the other shapes, from the records written).
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "converter/converter.h"
+#include "core/conversion.h"
+#include "import/import.h"
+
+namespace {
+
+using namespace obrantis;
+
+void check(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "invariant broken: %s\n", what);
+    std::abort();
+  }
+}
+
+/// Release, loss and next-capture counts by period and state: an animal's
+/// first capture in state 0 (unmarked), every later one in state 1 (marked).
+struct MArray {
+  std::map<std::pair<int, int>, std::int64_t> released, lost;
+  std::map<std::tuple<int, int, int>, std::int64_t> next;
+
+  /// A history of caught periods (1-based, ascending) of `animals` animals.
+  void add(const std::vector<int>& caught, std::int64_t animals, bool loss) {
+    if (caught.empty() || animals == 0) return;
+    for (std::size_t k = 0; k + 1 < caught.size(); ++k) {
+      const int state = k == 0 ? 0 : 1;
+      released[{state, caught[k]}] += animals;
+      next[{state, caught[k], caught[k + 1]}] += animals;
+    }
+    const int state = caught.size() == 1 ? 0 : 1;
+    (loss ? lost : released)[{state, caught.back()}] += animals;
+  }
+  bool operator==(const MArray& other) const {
+    const auto trim = [](auto map) {
+      std::erase_if(map, [](const auto& cell) { return cell.second == 0; });
+      return map;
+    };
+    return trim(released) == trim(other.released) && trim(lost) == trim(other.lost) && trim(next) == trim(other.next);
+  }
+};
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n' && text[i] != '\r') continue;
+    lines.push_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+/// The m-array of a file of history strings with count columns, pooled,
+/// read with the map "2=lost,3-9=1,.=0" when `mapped`, else 0 and 1 only.
+MArray read_histories(std::string_view input, bool mapped) {
+  std::string text(input);
+  bool in_comment = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!in_comment && text.compare(i, 2, "/*") == 0) {
+      in_comment = true;
+      text[i] = text[i + 1] = ' ';
+      ++i;
+    } else if (in_comment && text.compare(i, 2, "*/") == 0) {
+      in_comment = false;
+      text[i] = text[i + 1] = ' ';
+      ++i;
+    } else if (in_comment && text[i] != '\n' && text[i] != '\r') {
+      text[i] = ' ';
+    }
+  }
+  MArray m;
+  for (const std::string_view line : split_lines(text)) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+      while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+      const std::size_t start = i;
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != ';') ++i;
+      if (i > start) words.push_back(line.substr(start, i - start));
+      if (i < line.size() && line[i] == ';') break;
+    }
+    if (words.empty()) continue;
+    std::vector<int> caught;
+    bool loss = false;
+    for (std::size_t p = 0; p < words[0].size(); ++p) {
+      const char c = words[0][p];
+      const bool lost_code = mapped && c == '2';
+      if (c == '1' || lost_code || (mapped && c >= '3' && c <= '9')) caught.push_back(static_cast<int>(p) + 1);
+      loss |= lost_code;
+    }
+    std::int64_t released = words.size() == 1 ? 1 : 0;
+    std::int64_t lost = 0;
+    for (std::size_t k = 1; k < words.size(); ++k) {
+      const std::int64_t n = std::stoll(std::string(words[k]));
+      (n < 0 ? lost : released) += n < 0 ? -n : n;
+    }
+    if (loss) {
+      lost += released;
+      released = 0;
+    }
+    m.add(caught, released, false);
+    m.add(caught, lost, true);
+  }
+  return m;
+}
+
+/// Checks the written file line by line and gives the m-array of its records.
+MArray read_written(const std::string& file, int& periods, std::size_t& records) {
+  const auto lines = split_lines(file);
+  check(lines.size() >= 4, "a header and one record at least");
+  check(lines[0].starts_with("TITLE ") && lines[0].size() <= 120, "a TITLE line within 120 columns");
+  check(lines[1].starts_with("FORMAT (") && lines[1].find("I1,1X,I") != std::string_view::npos, "the FORMAT line");
+  check(lines[2].starts_with("PERIODS="), "the PERIODS line");
+  periods = std::stoi(std::string(lines[2].substr(8)));
+  check(periods >= 1 && periods <= kMaxPeriods, "1 to 60 periods");
+  const std::size_t width = std::stoul(std::string(lines[1].substr(lines[1].rfind('I') + 1)));
+  MArray m;
+  std::string previous;
+  records = 0;
+  for (std::size_t n = 3; n < lines.size(); ++n) {
+    const std::string_view line = lines[n];
+    check(line.size() <= 120, "lines within 120 columns");
+    if (line.starts_with("INTERVALS")) continue;
+    check(line.size() == static_cast<std::size_t>(periods) + 1 + width, "records of one width");
+    const std::string_view history = line.substr(0, static_cast<std::size_t>(periods));
+    check(history.find_first_not_of("01") == std::string_view::npos, "codes 0 and 1 only");
+    check(history.find('1') != std::string_view::npos, "no record without a capture");
+    const std::int64_t count = std::stoll(std::string(line.substr(static_cast<std::size_t>(periods) + 1)));
+    check(count != 0 && count <= 2147483647 && count >= -2147483647, "counts that are not 0 and fit");
+    const std::string key = std::string(history) + (count < 0 ? "b" : "a");
+    check(previous.empty() || key < previous || (history == std::string_view(previous).substr(0, history.size()) &&
+                                                 key > previous),
+          "records in their order, each once");
+    previous = key;
+    std::vector<int> caught;
+    for (std::size_t p = 0; p < history.size(); ++p) {
+      if (history[p] == '1') caught.push_back(static_cast<int>(p) + 1);
+    }
+    m.add(caught, count < 0 ? -count : count, count < 0);
+    ++records;
+  }
+  check(records <= static_cast<std::size_t>(kMaxRecords), "at most 32000 records");
+  return m;
+}
+
+MArray converted(const std::string& file, int periods, std::size_t records) {
+  const ConversionResult result = convert(file);
+  check(result.status == kExitConverted, "the converter reads the written file");
+  check(result.diagnostics.empty(), "without a warning");
+  const Tallies& tallies = result.tallies;
+  check(tallies.periods == periods, "the periods written");
+  check(tallies.records_read == static_cast<std::int32_t>(records), "every record read");
+  MArray m;
+  for (int s = 0; s <= 1; ++s) {
+    for (int i = 1; i <= periods; ++i) {
+      m.released[{s, i}] = tallies.released(s, i);
+      m.lost[{s, i}] = tallies.lost(s, i);
+      for (int j = i + 1; j <= periods; ++j) m.next[{s, i, j}] = tallies.next_caught(s, i, j);
+    }
+  }
+  return m;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::uint8_t choice = data[0];
+  const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  ImportOptions options;
+  const ImportShape shapes[] = {ImportShape::automatic, ImportShape::histories, ImportShape::table, ImportShape::codes};
+  options.shape = shapes[choice & 3];
+  options.pool = (choice & 4) != 0;
+  const bool mapped = (choice & 8) != 0;
+  if (mapped) options.codes = "2=lost,3-9=1,.=0";
+  if ((choice & 16) != 0) options.intervals = "1,2.5";
+
+  const ImportResult result = import_histories(input, options);
+  check(result.status == 0 || result.status == 2, "status 0 or 2");
+  if (result.status != 0) {
+    check(!result.failure.empty() && result.input_file.empty(), "a failure has its message and no file");
+    return 0;
+  }
+  check(result.failure.empty() && !result.summary.empty(), "an import has its summary");
+  int periods = 0;
+  std::size_t records = 0;
+  const MArray written = read_written(result.input_file, periods, records);
+  check(converted(result.input_file, periods, records) == written, "the converter tallies the records written");
+
+  // History strings in plain text, pooled: the histories read give the same m-array.
+  const bool plain = !input.starts_with("\xEF\xBB\xBF") && !input.starts_with("\xFF\xFE") &&
+                     !input.starts_with("\xFE\xFF");
+  if (options.shape == ImportShape::histories && options.pool && plain) {
+    check(read_histories(input, mapped) == written, "the records written tally as the histories read");
+  }
+  return 0;
+}

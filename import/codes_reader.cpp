@@ -1,0 +1,118 @@
+#include "import/codes_reader.h"
+
+#include "core/failure.h"
+
+namespace obrantis::import {
+namespace {
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+void CodesReader::split(std::string_view line) {
+  words_.clear();
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (is_blank(line[i]) || line[i] == ';')) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && !is_blank(line[i]) && line[i] != ';') ++i;
+    if (i > start) words_.push_back({line.substr(start, i - start), start + 1});
+  }
+}
+
+bool CodesReader::is_code(std::string_view word) const {
+  if (word.size() == 1) {
+    return !is_letter(word[0]) || (state_.codes.given() && state_.codes.of(static_cast<unsigned char>(word[0])) != Code::unknown);
+  }
+  std::int64_t number = 0;
+  if (read_count(word, number)) return true;
+  if (word.size() == 1 && !is_letter(word[0])) return true;
+  return state_.codes.given() && state_.codes.of(word) != Code::unknown;
+}
+
+void CodesReader::start(long number) {
+  const std::string& wanted = state_.options.count;
+  std::size_t leading = 0;
+  while (leading < words_.size() && is_code(words_[leading].text)) ++leading;
+  if (!wanted.empty()) {
+    for (std::size_t k = 0; k < names_.size(); ++k) {
+      if (names_[k] == wanted) count_ = k + 1;
+    }
+    if (count_ == 0 && wanted.find_first_not_of("0123456789") == std::string::npos && wanted.size() < 4) {
+      count_ = std::stoul(wanted);
+    }
+    if (count_ == 0 || count_ > words_.size()) {
+      fail("--count " + wanted + ": the first line of codes (line " + std::to_string(number) + ") has " +
+           std::to_string(words_.size()) + " columns" +
+           (names_.empty() ? std::string() : " and the header row names no column " + wanted) +
+           "; name the count column by its number");
+    }
+  }
+  leading_ = leading;
+  const std::size_t codes = count_ != 0 && count_ <= leading ? leading - 1 : leading;
+  state_.set_periods(codes, number, words_.empty() ? 1 : words_[0].column);
+  std::vector<std::string> columns;
+  if (count_ != 0) columns.push_back(count_ <= names_.size() ? names_[count_ - 1] : std::to_string(count_));
+  state_.counts.set_columns(std::move(columns));
+  started_ = true;
+}
+
+bool CodesReader::read(std::string_view line, long number) {
+  split(line);
+  if (!started_ && names_.empty() && state_.data_lines == 0 && !words_.empty() && !is_code(words_[0].text)) {
+    // A header row: the names of the columns.
+    for (const auto& word : words_) names_.emplace_back(word.text);
+    ++state_.header_lines;
+    return false;
+  }
+  if (!started_) start(number);
+  std::size_t leading = 0;
+  while (leading < words_.size() && leading <= leading_ && is_code(words_[leading].text)) ++leading;
+  if (leading != leading_) {
+    const std::size_t at = leading < words_.size() ? words_[leading].column : line.size() + 1;
+    const std::size_t codes = count_ != 0 && count_ <= leading ? leading - 1 : leading;
+    if (leading < leading_ && leading < words_.size()) {
+      fail_at(number, at, "a code was expected here, not \"" + shown_code(words_[leading].text) + "\" (the history on line " +
+                              std::to_string(state_.first_history_line) + " has " +
+                              std::to_string(state_.periods) + " codes)");
+    }
+    state_.fail_length(codes, number, words_.empty() ? 1 : words_[0].column);
+  }
+  std::uint64_t caught = 0;
+  bool lost_code = false;
+  std::int64_t value = 0;
+  for (std::size_t k = 0; k < leading_; ++k) {
+    if (k + 1 == count_) continue;
+    const Word& word = words_[k];
+    state_.code_counts.count(word.text);
+    const Code code = state_.codes.of(word.text);
+    if (code == Code::unknown) state_.code_counts.unknown(word.text, number, word.column, state_.codes);
+    caught = caught << 1 | static_cast<std::uint64_t>(code >= Code::caught);
+    lost_code |= code == Code::lost;
+  }
+  if (count_ != 0) {
+    if (count_ > words_.size()) {
+      fail_at(number, line.size() + 1, "the count (column " + std::to_string(count_) + ") is missing");
+    }
+    const Word& word = words_[count_ - 1];
+    if (!read_count(word.text, value)) {
+      fail_at(number, word.column, "a count (a whole number of animals, negative for animals lost) was expected, not \"" +
+                                       shown_code(word.text) + "\"");
+    }
+  }
+  std::int64_t released = 0;
+  std::int64_t lost = 0;
+  state_.counts.take(&value, released, lost);
+  ++state_.data_lines;
+  state_.add(number, caught, lost_code, released, lost);
+  return true;
+}
+
+std::string CodesReader::describe() const {
+  std::string text = "codes per period";
+  if (!names_.empty()) text += ", a header row";
+  text += count_ != 0 ? ", count column " + std::to_string(count_) : ", each line one animal";
+  return text;
+}
+
+}  // namespace obrantis::import

@@ -1,0 +1,39 @@
+#pragma once
+// Codes per period, separated by blanks, tabs or ";": "1 0 1 1 0 male".
+// The history is the line's leading codes (whole numbers, one-character
+// marks such as "." and the codes the --codes map names); words may follow.
+// A count column only when --count names it, by number or by its name in a
+// header row: a last number cannot be told apart from one more code.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "import/shape_reader.h"
+
+namespace obrantis::import {
+
+class CodesReader final : public ShapeReader {
+ public:
+  explicit CodesReader(ImportState& state) : state_(state) {}
+  bool read(std::string_view line, long number) override;
+  std::string describe() const override;
+
+ private:
+  struct Word {
+    std::string_view text;
+    std::size_t column;
+  };
+  void split(std::string_view line);
+  bool is_code(std::string_view word) const;
+  void start(long number);
+
+  ImportState& state_;
+  std::vector<Word> words_;
+  std::vector<std::string> names_;  ///< a header row's words, if any
+  bool started_ = false;
+  std::size_t leading_ = 0;  ///< codes at the start of every line (with the count, when it stands among them)
+  std::size_t count_ = 0;    ///< 1-based word of the count; 0 for none
+};
+
+}  // namespace obrantis::import

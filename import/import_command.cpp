@@ -1,0 +1,186 @@
+#include "import/import_command.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/failure.h"
+#include "import/importer.h"
+
+namespace obrantis {
+
+const std::string_view kImportUsage =
+    "Usage: obrantis import FILE [options] > INPUT\n"
+    "\n"
+    "Reads the capture histories in FILE (- for standard input) and writes a complete\n"
+    "obrantis input file on standard output, one record per distinct history; a\n"
+    "summary of what was read goes to standard error. The shape is recognised from\n"
+    "the file: history strings with count columns (1101  3 0 ;), a table with a header\n"
+    "row (comma, semicolon or tab between the cells), or codes per period (1 1 0 1).\n"
+    "\n"
+    "  --group G          take count column G (number or name), or only the rows of a\n"
+    "                     table whose column COLUMN holds LEVEL (--group COLUMN=LEVEL)\n"
+    "  --pool             add up all count columns\n"
+    "  --codes MAP        how to read each code, e.g. 0=0,1=1,2=lost,3-9=1,.=0:\n"
+    "                     0 not caught, 1 caught, lost caught and not released;\n"
+    "                     without a map only 0 and 1 are read\n"
+    "  --shape S          read the file as histories, table or codes\n"
+    "  --history COL      the history column of a table (name or number), or its\n"
+    "                     period columns FIRST-LAST (numbers)\n"
+    "  --count COL        the count column of a table or of codes per period\n"
+    "  --title T          the title (at most 114 characters)\n"
+    "  --intervals L      the interval lengths, e.g. 1,1,2.5\n"
+    "  --help             show this text\n"
+    "\n"
+    "Example: obrantis import ed.inp --group 2 > females.txt && obrantis < females.txt\n"
+    "Exit status: 0 imported; 2 the import failed (message on standard error).\n";
+
+namespace {
+
+constexpr int kExitImported = 0;
+constexpr int kExitFailed = 2;
+constexpr std::size_t kBlock = 1 << 16;
+
+struct UsageError {
+  std::string message;
+};
+
+struct Command {
+  ImportOptions options;
+  std::optional<std::string> file;
+  bool help = false;
+};
+
+ImportShape shape_named(std::string_view name) {
+  if (name == "histories") return ImportShape::histories;
+  if (name == "table") return ImportShape::table;
+  if (name == "codes") return ImportShape::codes;
+  throw UsageError{"--shape " + std::string(name) + ": write histories, table or codes"};
+}
+
+Command parse(std::span<const std::string_view> args) {
+  Command command;
+  std::vector<std::string> seen;
+  bool options_end = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (options_end || arg == "-" || !arg.starts_with("-")) {
+      if (command.file) throw UsageError{"one FILE only, not also '" + std::string(arg) + "'"};
+      command.file = std::string(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_end = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      command.help = true;
+      continue;
+    }
+    const auto equals = arg.find('=');
+    const std::string name(arg.substr(0, equals));
+    if (!arg.starts_with("--")) throw UsageError{"unknown option '" + std::string(arg) + "'"};
+    for (const auto& other : seen) {
+      if (other == name) throw UsageError{"the option " + name + " is given twice"};
+    }
+    seen.push_back(name);
+    if (name == "--pool") {
+      if (equals != std::string_view::npos) throw UsageError{"--pool takes no value"};
+      command.options.pool = true;
+      continue;
+    }
+    std::string* value = nullptr;
+    ImportOptions& o = command.options;
+    std::string shape;
+    if (name == "--group") value = &o.group;
+    else if (name == "--codes") value = &o.codes;
+    else if (name == "--history") value = &o.history;
+    else if (name == "--count") value = &o.count;
+    else if (name == "--title") value = &o.title;
+    else if (name == "--intervals") value = &o.intervals;
+    else if (name == "--shape") value = &shape;
+    else throw UsageError{"unknown option '" + name + "'"};
+    if (equals != std::string_view::npos) {
+      *value = std::string(arg.substr(equals + 1));
+    } else if (i + 1 < args.size()) {
+      *value = std::string(args[++i]);
+    } else {
+      throw UsageError{"the option " + name + " needs a value"};
+    }
+    if (value->empty()) throw UsageError{"the option " + name + " needs a value that is not empty"};
+    if (name == "--shape") o.shape = shape_named(shape);
+  }
+  return command;
+}
+
+void read_all(std::istream& stream, const std::string& what, Importer& importer) {
+  std::vector<char> block(kBlock);
+  for (;;) {
+    errno = 0;
+    stream.read(block.data(), static_cast<std::streamsize>(block.size()));
+    const auto got = static_cast<std::size_t>(stream.gcount());
+    if (got > 0) importer.feed({block.data(), got});
+    if (stream.eof()) return;
+    if (!stream) {
+      const int error = errno;
+      fail_io("read", what, error);
+    }
+  }
+}
+
+}  // namespace
+
+int run_import_command(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
+                       std::ostream& err) {
+  Command command;
+  try {
+    command = parse(args);
+    if (!command.help && !command.file) throw UsageError{"no FILE given (- reads standard input)"};
+  } catch (const UsageError& usage) {
+    err << "obrantis: import: " << usage.message << "; see 'obrantis import --help'\n";
+    return kExitFailed;
+  }
+  if (command.help) {
+    out << kImportUsage;
+    out.flush();
+    if (out) return kExitImported;
+    err << "obrantis: cannot write standard output\n";
+    return kExitFailed;
+  }
+  const bool standard_input = *command.file == "-";
+  const std::string what = standard_input ? "standard input" : *command.file;
+  try {
+    command.options.source = standard_input ? "" : std::filesystem::path(*command.file).filename().string();
+    Importer importer(command.options);
+    if (standard_input) {
+      read_all(in, what, importer);
+    } else {
+      std::ifstream file(*command.file, std::ios::binary);
+      if (!file) {
+        const int error = errno;
+        fail_io("open", what, error);
+      }
+      read_all(file, what, importer);
+    }
+    const ImportResult result = importer.finish();
+    out << result.input_file;
+    flush_checked(out, "standard output");
+    err << result.summary;
+    err.flush();
+    return kExitImported;
+  } catch (const RuntimeFailure& failure) {
+    // Messages about an option or about the file itself name them already.
+    const std::string_view message = failure.what();
+    const bool named = message.starts_with("-") || message.starts_with("cannot ");
+    err << "obrantis: import: " << (named ? "" : what + ": ") << message << '\n';
+  } catch (const std::bad_alloc&) {
+    err << "obrantis: import: " << what << ": out of memory\n";
+  }
+  err.flush();
+  return kExitFailed;
+}
+
+}  // namespace obrantis

@@ -1,0 +1,126 @@
+// obrantis import as a command: every published file of the real data
+// imports with the options the README shows and converts to the tables of
+// the hand-made input of the same animals; the options, usage errors and
+// failures of the command line.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "import/import_command.h"
+#include "tests/scratch.h"
+
+namespace obrantis {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::ScratchDir;
+
+const fs::path kRealData = fs::path(OBRANTIS_SOURCE_DIR) / ".." / "shared" / "realdata";
+
+struct Imported {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Imported import_command(const std::vector<std::string_view>& args, const std::string& input = "") {
+  std::istringstream in(input);
+  std::ostringstream out;
+  std::ostringstream err;
+  Imported result;
+  result.status = run_command(args, false, in, out, err, ".");
+  result.out = out.str();
+  result.err = err.str();
+  return result;
+}
+
+/// The model script and the work file of a conversion, without their first line (the title).
+std::string tables_of(const std::string& input) {
+  ScratchDir dir;
+  const auto run = testing::convert(input, dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  const auto without_title = [](const std::string& text) { return text.substr(text.find('\n') + 1); };
+  return without_title(read_file(dir / kModelScriptName).value_or("\n")) +
+         without_title(read_file(dir / kWorkFileName).value_or("\n"));
+}
+
+TEST(ImportCommand, PublishedFilesConvertToTheTablesOfTheHandMadeInputs) {
+  if (!fs::exists(kRealData / "raw")) GTEST_SKIP() << "no real data beside the project";
+  struct Case {
+    const char* raw;
+    std::vector<std::string_view> options;
+    const char* same_as;
+  };
+  const std::vector<Case> cases = {
+      {"ed.inp", {"--pool"}, "dipper.txt"},
+      {"ed.inp", {"--group", "1"}, "dipper_male.txt"},
+      {"ed.inp", {"--group=2"}, "dipper_female.txt"},
+      {"geese.inp", {"--codes", "2-3=1"}, "geese.txt"},
+      {"geese.txt", {"--count", "7", "--codes", "2-3=1"}, "geese.txt"},
+      {"microtusMCH_openCR.txt", {}, "voles_male.txt"},
+      {"microtusFCH_openCR.txt", {}, "voles_female.txt"},
+      {"MeadowVoles_wiqid_rd30.txt", {}, "voles_male30.txt"},
+  };
+  for (const auto& c : cases) {
+    const std::string raw = (kRealData / "raw" / c.raw).string();
+    std::vector<std::string_view> args = {"import", raw};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Imported imported = import_command(args);
+    ASSERT_EQ(imported.status, 0) << c.raw << ": " << imported.err;
+    EXPECT_TRUE(imported.err.starts_with("obrantis import: " + std::string(c.raw) + "\n")) << imported.err;
+    const auto expected = read_file(kRealData / c.same_as);
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(tables_of(imported.out), tables_of(*expected)) << c.raw << " and " << c.same_as;
+  }
+}
+
+TEST(ImportCommand, ReadsStandardInputAndWritesTheSummaryApart) {
+  const Imported result = import_command({"import", "-", "--title", "Pond"}, "1101 2\n0110 1\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "TITLE Pond\nFORMAT (4I1,1X,I4)\nPERIODS=4\n1101    2\n0110    1\n");
+  EXPECT_TRUE(result.err.starts_with("obrantis import: summary\n  shape:      history strings")) << result.err;
+  EXPECT_NE(tables_of(result.out), "");
+}
+
+TEST(ImportCommand, UsageErrorsAndFailuresGiveOneLineAndStatusTwo) {
+  struct Case {
+    std::vector<std::string_view> args;
+    const char* err;
+  };
+  const std::vector<Case> cases = {
+      {{"import"}, "obrantis: import: no FILE given (- reads standard input); see 'obrantis import --help'\n"},
+      {{"import", "-", "--colour"}, "obrantis: import: unknown option '--colour'; see 'obrantis import --help'\n"},
+      {{"import", "-", "--group"}, "obrantis: import: the option --group needs a value; see 'obrantis import --help'\n"},
+      {{"import", "-", "--pool", "--pool"}, "obrantis: import: the option --pool is given twice; see 'obrantis import --help'\n"},
+      {{"import", "a", "b"}, "obrantis: import: one FILE only, not also 'b'; see 'obrantis import --help'\n"},
+      {{"import", "-", "--shape", "csv"}, "obrantis: import: --shape csv: write histories, table or codes; see 'obrantis import --help'\n"},
+      {{"import", "-", "--codes", "2=maybe"}, "obrantis: import: --codes: the entry \"2=maybe\""},
+      {{"import", "/nonexistent/histories.inp"}, "obrantis: import: cannot open /nonexistent/histories.inp"},
+      {{"import", "-"}, "obrantis: import: standard input: line 2, column 1: a history of 3 codes"},
+  };
+  for (const auto& c : cases) {
+    const Imported result = import_command(c.args, "1101 1\n110 1\n");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(result.err.starts_with(c.err)) << result.err;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+  }
+}
+
+TEST(ImportCommand, HelpShowsEveryOption) {
+  const Imported result = import_command({"import", "--help"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, kImportUsage);
+  for (const auto* option : {"--group", "--pool", "--codes", "--shape", "--history", "--count", "--title", "--intervals"}) {
+    EXPECT_NE(result.out.find(option), std::string::npos) << option;
+  }
+  EXPECT_NE(import_command({"--help"}).out.find("obrantis import --help"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace obrantis
