@@ -4,8 +4,8 @@ convert_bytes <- function(input) {
   .Call(`_obrantis_convert_bytes`, input)
 }
 
-import_bytes <- function(bytes, shape, group, pool, codes, history, count, title, intervals) {
-  .Call(`_obrantis_import_bytes`, bytes, shape, group, pool, codes, history, count, title, intervals)
+import_bytes <- function(bytes, shape, group, pool, codes, history, count, title, intervals, source) {
+  .Call(`_obrantis_import_bytes`, bytes, shape, group, pool, codes, history, count, title, intervals, source)
 }
 
 convert_seconds <- function(input, times) {

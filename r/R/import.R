@@ -57,11 +57,13 @@
 obrantis_import <- function(file, shape = c("auto", "histories", "table", "codes"), group = NULL,
                             pool = FALSE, codes = NULL, history = NULL, count = NULL, title = NULL,
                             intervals = NULL, text = NULL) {
-  bytes <- input_bytes(if (missing(file)) NULL else file, text)
+  if (missing(file)) file <- NULL
+  bytes <- input_bytes(file, text)
   shape <- match.arg(shape)
   if (!is.logical(pool) || length(pool) != 1L || is.na(pool)) stop("'pool' must be TRUE or FALSE", call. = FALSE)
+  source <- if (is.character(file) && !inherits(file, "obrantis_input") && length(file) == 1L && !is.na(file)) basename(file) else ""
   raw <- import_bytes(bytes, shape, choice(group, "group"), pool, code_map(codes), choice(history, "history"),
-                      choice(count, "count"), choice(title, "title"), interval_list(intervals))
+                      choice(count, "count"), choice(title, "title"), interval_list(intervals), enc2utf8(source))
   if (isTRUE(raw$nul_dropped)) {
     warning("the import's output held NUL bytes, which R strings cannot hold: they were left out", call. = FALSE)
   }

@@ -13,10 +13,10 @@ extern "C" SEXP _obrantis_convert_bytes(SEXP input) {
   END_CPP11
 }
 // glue.cpp
-cpp11::list import_bytes(cpp11::raws bytes, std::string shape, std::string group, bool pool, std::string codes, std::string history, std::string count, std::string title, std::string intervals);
-extern "C" SEXP _obrantis_import_bytes(SEXP bytes, SEXP shape, SEXP group, SEXP pool, SEXP codes, SEXP history, SEXP count, SEXP title, SEXP intervals) {
+cpp11::list import_bytes(cpp11::raws bytes, std::string shape, std::string group, bool pool, std::string codes, std::string history, std::string count, std::string title, std::string intervals, std::string source);
+extern "C" SEXP _obrantis_import_bytes(SEXP bytes, SEXP shape, SEXP group, SEXP pool, SEXP codes, SEXP history, SEXP count, SEXP title, SEXP intervals, SEXP source) {
   BEGIN_CPP11
-    return cpp11::as_sexp(import_bytes(cpp11::as_cpp<cpp11::decay_t<cpp11::raws>>(bytes), cpp11::as_cpp<cpp11::decay_t<std::string>>(shape), cpp11::as_cpp<cpp11::decay_t<std::string>>(group), cpp11::as_cpp<cpp11::decay_t<bool>>(pool), cpp11::as_cpp<cpp11::decay_t<std::string>>(codes), cpp11::as_cpp<cpp11::decay_t<std::string>>(history), cpp11::as_cpp<cpp11::decay_t<std::string>>(count), cpp11::as_cpp<cpp11::decay_t<std::string>>(title), cpp11::as_cpp<cpp11::decay_t<std::string>>(intervals)));
+    return cpp11::as_sexp(import_bytes(cpp11::as_cpp<cpp11::decay_t<cpp11::raws>>(bytes), cpp11::as_cpp<cpp11::decay_t<std::string>>(shape), cpp11::as_cpp<cpp11::decay_t<std::string>>(group), cpp11::as_cpp<cpp11::decay_t<bool>>(pool), cpp11::as_cpp<cpp11::decay_t<std::string>>(codes), cpp11::as_cpp<cpp11::decay_t<std::string>>(history), cpp11::as_cpp<cpp11::decay_t<std::string>>(count), cpp11::as_cpp<cpp11::decay_t<std::string>>(title), cpp11::as_cpp<cpp11::decay_t<std::string>>(intervals), cpp11::as_cpp<cpp11::decay_t<std::string>>(source)));
   END_CPP11
 }
 // glue.cpp
@@ -29,9 +29,9 @@ extern "C" SEXP _obrantis_convert_seconds(SEXP input, SEXP times) {
 
 extern "C" {
 static const R_CallMethodDef CallEntries[] = {
-    {"_obrantis_convert_bytes",   (DL_FUNC) &_obrantis_convert_bytes,   1},
-    {"_obrantis_convert_seconds", (DL_FUNC) &_obrantis_convert_seconds, 2},
-    {"_obrantis_import_bytes",    (DL_FUNC) &_obrantis_import_bytes,    9},
+    {"_obrantis_convert_bytes",   (DL_FUNC) &_obrantis_convert_bytes,    1},
+    {"_obrantis_convert_seconds", (DL_FUNC) &_obrantis_convert_seconds,  2},
+    {"_obrantis_import_bytes",    (DL_FUNC) &_obrantis_import_bytes,    10},
     {NULL, NULL, 0}
 };
 }

@@ -161,10 +161,11 @@ cpp11::writable::integers integers(const std::vector<std::int32_t>& values) {
 }
 
 /// Imports the file `bytes` with the choices of `obrantis import`; an empty
-/// text stands for a choice not made.
+/// text stands for a choice not made. `source` is the file's name, for the
+/// summary and the title made.
 [[cpp11::register]] cpp11::list import_bytes(cpp11::raws bytes, std::string shape, std::string group, bool pool,
                                              std::string codes, std::string history, std::string count,
-                                             std::string title, std::string intervals) {
+                                             std::string title, std::string intervals, std::string source) {
   obrantis::ImportOptions options;
   if (shape == "histories") {
     options.shape = obrantis::ImportShape::histories;
@@ -180,6 +181,7 @@ cpp11::writable::integers integers(const std::vector<std::int32_t>& values) {
   options.count = std::move(count);
   options.title = std::move(title);
   options.intervals = std::move(intervals);
+  options.source = std::move(source);
   const obrantis::ImportResult result = obrantis::import_histories(bytes_of(bytes), options);
   Texts texts;
   cpp11::writable::list out({
