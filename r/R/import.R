@@ -4,7 +4,9 @@
 #' makes a complete capture-history file for [obrantis_convert()] of it, in
 #' memory. The import never guesses: where the file needs a choice (which
 #' count column, how to read a code), it stops with an error that lists the
-#' options.
+#' options. Its messages name the choices as the command line does: `--group`
+#' is the argument `group`, `--pool` is `pool = TRUE`, `--codes` is `codes`,
+#' and so on.
 #'
 #' The shapes:
 #' \describe{
