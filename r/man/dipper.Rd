@@ -6,28 +6,28 @@
 \title{European dipper capture histories}
 \format{
 A data frame of 55 rows, one for each history and sex, in the
-  order of the published file:
+order of the published file:
 \describe{
-  \item{history}{the capture history, one character a year from 1981:
-    `"1"` caught, `"0"` not caught.}
-  \item{sex}{`Female` or `Male`.}
-  \item{count}{the number of birds of that sex with that history.}
+\item{history}{the capture history, one character a year from 1981:
+\code{"1"} caught, \code{"0"} not caught.}
+\item{sex}{\code{Female} or \code{Male}.}
+\item{count}{the number of birds of that sex with that history.}
 }
 }
 \source{
 Lebreton, J.-D., Burnham, K. P., Clobert, J. and Anderson, D. R.
-  (1992) Modeling survival and testing biological hypotheses using marked
-  animals: a unified approach with case studies. *Ecological Monographs*
-  62, 67-118; data collected by G. Marzolin. The published capture-history
-  file, one bird a line with a count of males and one of females, is
-  `system.file("extdata", "ed.inp", package = "obrantis")`; the script that
-  made this data set from it is in the package's sources (`data-raw/`).
+(1992) Modeling survival and testing biological hypotheses using marked
+animals: a unified approach with case studies. \emph{Ecological Monographs}
+62, 67-118; data collected by G. Marzolin. The published capture-history
+file, one bird a line with a count of males and one of females, is
+\code{system.file("extdata", "ed.inp", package = "obrantis")}; the script that
+made this data set from it is in the package's sources (\verb{data-raw/}).
 }
 \usage{
 dipper
 }
 \description{
-Capture histories of the European dipper (*Cinclus cinclus*) in eastern
+Capture histories of the European dipper (\emph{Cinclus cinclus}) in eastern
 France, 1981-1987: seven yearly sampling periods, 294 birds (153 females,
 141 males). The field's standard teaching data.
 }

@@ -6,13 +6,13 @@
 \alias{obrantis-package}
 \title{obrantis: capture-recapture data to model scripts}
 \description{
-The converter of the `obrantis` command line, in R. [obrantis_convert()]
-converts a capture-history file; [obrantis_import()] reads capture
-histories in the shapes field data are kept in; [obrantis_histories()]
-converts histories held in a data frame or a matrix; [write_script()]
+The converter of the \code{obrantis} command line, in R. \code{\link[=obrantis_convert]{obrantis_convert()}}
+converts a capture-history file; \code{\link[=obrantis_import]{obrantis_import()}} reads capture
+histories in the shapes field data are kept in; \code{\link[=obrantis_histories]{obrantis_histories()}}
+converts histories held in a data frame or a matrix; \code{\link[=write_script]{write_script()}}
 writes a model script where you choose. Nothing is written unless you ask
 for it, and only to the file you name. See
-`vignette("field-data", package = "obrantis")` for a first session.
+\code{vignette("field-data", package = "obrantis")} for a first session.
 }
 \author{
 \strong{Maintainer}: obrantis developers \email{obrantis@localhost} [copyright holder]

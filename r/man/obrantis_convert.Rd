@@ -7,52 +7,52 @@
 obrantis_convert(file, text = NULL)
 }
 \arguments{
-\item{file}{the path of a capture-history file, or an `obrantis_input`
-made by [obrantis_import()].}
+\item{file}{the path of a capture-history file, or an \code{obrantis_input}
+made by \code{\link[=obrantis_import]{obrantis_import()}}.}
 
-\item{text}{the file's text instead of `file`: its lines (a character
+\item{text}{the file's text instead of \code{file}: its lines (a character
 vector) or one string; a line end is added after the last line when it
 has none. A raw vector is taken as the file's bytes, unchanged.}
 }
 \value{
-A list of class `obrantis`:
-  \item{status}{the exit status of the command line, `0L`.}
-  \item{title}{the title, as the model script holds it.}
-  \item{periods}{the number of periods.}
-  \item{records_read}{the number of capture records read.}
-  \item{animals, losses}{the number of animals, and of those not released
-    after their last capture.}
-  \item{console}{the lines the command line writes on standard output.}
-  \item{diagnostics}{the lines it writes on standard error.}
-  \item{warnings}{the text of each warning.}
-  \item{script}{the model script, one string.}
-  \item{work_file}{the cohort tables the command line leaves in its work
-    file, one string.}
-  \item{released, lost}{matrices of the animals released and of those lost
-    (not released), by period (rows) and release state (columns
-    `unmarked`, after their first capture, and `marked`, after a recapture
-    or marked before the study).}
-  \item{marray}{the m-array of each release state, a list of two matrices
-    (`unmarked`, `marked`): the animals released at the period of the row
-    that were next caught at the period of the column; `NA` where the
-    column's period is not later than the row's.}
+A list of class \code{obrantis}:
+\item{status}{the exit status of the command line, \code{0L}.}
+\item{title}{the title, as the model script holds it.}
+\item{periods}{the number of periods.}
+\item{records_read}{the number of capture records read.}
+\item{animals, losses}{the number of animals, and of those not released
+after their last capture.}
+\item{console}{the lines the command line writes on standard output.}
+\item{diagnostics}{the lines it writes on standard error.}
+\item{warnings}{the text of each warning.}
+\item{script}{the model script, one string.}
+\item{work_file}{the cohort tables the command line leaves in its work
+file, one string.}
+\item{released, lost}{matrices of the animals released and of those lost
+(not released), by period (rows) and release state (columns
+\code{unmarked}, after their first capture, and \code{marked}, after a recapture
+or marked before the study).}
+\item{marray}{the m-array of each release state, a list of two matrices
+(\code{unmarked}, \code{marked}): the animals released at the period of the row
+that were next caught at the period of the column; \code{NA} where the
+column's period is not later than the row's.}
 
-  The error of a conversion that stops holds the same list, as far as the
-  conversion got, in its `result` field, and the exit status (1, a record
-  or the layout could not be read; 2, any other failure) in its `status`
-  field.
+The error of a conversion that stops holds the same list, as far as the
+conversion got, in its \code{result} field, and the exit status (1, a record
+or the layout could not be read; 2, any other failure) in its \code{status}
+field.
 }
 \description{
 Converts a capture-history file into a model script, exactly as the
-`obrantis` command line does, in memory: nothing is read but the file
-and nothing is written anywhere. [write_script()] writes the model script
+\code{obrantis} command line does, in memory: nothing is read but the file
+and nothing is written anywhere. \code{\link[=write_script]{write_script()}} writes the model script
 to a file you name.
 }
 \details{
 A conversion that stops (a record or the layout that cannot be read, a
 header without its number of periods, ...) is an R error of class
-`obrantis_error`, whose message is the converter's diagnostic. Each
-warning of the conversion is an R warning of class `obrantis_warning`.
+\code{obrantis_error}, whose message is the converter's diagnostic. Each
+warning of the conversion is an R warning of class \code{obrantis_warning}.
 }
 \examples{
 dipper_file <- system.file("extdata", "dipper.txt", package = "obrantis")
@@ -76,6 +76,6 @@ tryCatch(
 )
 }
 \seealso{
-[obrantis_import()] for files in other shapes,
-  [obrantis_histories()] for histories held in R.
+\code{\link[=obrantis_import]{obrantis_import()}} for files in other shapes,
+\code{\link[=obrantis_histories]{obrantis_histories()}} for histories held in R.
 }

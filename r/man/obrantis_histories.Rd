@@ -16,29 +16,29 @@ obrantis_histories(
 }
 \arguments{
 \item{data}{a data frame with a history column (text, one character a
-period, such as `"0110"`), optionally a count column and group columns;
+period, such as \code{"0110"}), optionally a count column and group columns;
 or a matrix of codes, one row a history and one column a period.}
 
 \item{history}{the history column of a data frame (name or number), or
-its first and last period columns (`"FIRST-LAST"`); found by its content
+its first and last period columns (\code{"FIRST-LAST"}); found by its content
 when not given.}
 
 \item{count}{the count column of a data frame (name or number). For a
 matrix, the counts themselves (a numeric vector, one count a row) or the
 name of its count column. Without counts every row is one animal.}
 
-\item{group, codes, title, intervals}{as for [obrantis_import()]: which
-animals to take (`"COLUMN=LEVEL"` for a data frame), how to read the
+\item{group, codes, title, intervals}{as for \code{\link[=obrantis_import]{obrantis_import()}}: which
+animals to take (\code{"COLUMN=LEVEL"} for a data frame), how to read the
 codes, the title, the interval lengths.}
 }
 \value{
-A conversion, as [obrantis_convert()] gives, with the imported
-  capture-history file in its field `input`.
+A conversion, as \code{\link[=obrantis_convert]{obrantis_convert()}} gives, with the imported
+capture-history file in its field \code{input}.
 }
 \description{
 Converts the capture histories of a data frame or a matrix into a model
-script, with the choices of [obrantis_import()] and its errors. A data
-frame goes through the import as the table [utils::write.csv()] would
+script, with the choices of \code{\link[=obrantis_import]{obrantis_import()}} and its errors. A data
+frame goes through the import as the table \code{\link[utils:write.table]{utils::write.csv()}} would
 write of it; a matrix as codes per period, one row a history.
 }
 \examples{

@@ -20,21 +20,21 @@ obrantis_import(
 \arguments{
 \item{file}{the path of the file to import.}
 
-\item{shape}{the shape of its lines; `"auto"` recognises it from the file.}
+\item{shape}{the shape of its lines; \code{"auto"} recognises it from the file.}
 
 \item{group}{which animals to take: a count column, by number or name, or
-`"COLUMN=LEVEL"` for one level of a group column of a table.}
+\code{"COLUMN=LEVEL"} for one level of a group column of a table.}
 
-\item{pool}{`TRUE` to sum all count columns.}
+\item{pool}{\code{TRUE} to sum all count columns.}
 
-\item{codes}{how to read the codes, as a text (`"0=0,1=1,2=lost,.=0"`) or
-a named character vector (`c("0" = "0", "1" = "1", "2" = "lost")`):
-each code is read as not caught (`0`), caught (`1`) or caught and lost
-(`lost`); a range such as `3-9` stands for every code in it. Without a
+\item{codes}{how to read the codes, as a text (\code{"0=0,1=1,2=lost,.=0"}) or
+a named character vector (\code{c("0" = "0", "1" = "1", "2" = "lost")}):
+each code is read as not caught (\code{0}), caught (\code{1}) or caught and lost
+(\code{lost}); a range such as \code{3-9} stands for every code in it. Without a
 map only 0 and 1 are read.}
 
 \item{history}{the history column of a table (name or number), or its
-first and last period columns (`"FIRST-LAST"`).}
+first and last period columns (\code{"FIRST-LAST"}).}
 
 \item{count}{the count column of a table, or of codes per period (name or
 number).}
@@ -43,37 +43,37 @@ number).}
 what was read.}
 
 \item{intervals}{the lengths of the intervals between periods, a numeric
-vector or a text (`"1,1,2.5"`).}
+vector or a text (\code{"1,1,2.5"}).}
 
-\item{text}{the file's text instead of `file` (lines, one string or raw
-bytes, as for [obrantis_convert()]).}
+\item{text}{the file's text instead of \code{file} (lines, one string or raw
+bytes, as for \code{\link[=obrantis_convert]{obrantis_convert()}}).}
 }
 \value{
-An object of class `obrantis_input`: the capture-history file, one
-  string, with the import's summary in its attribute `summary`. Give it to
-  [obrantis_convert()], or write it with [write_input()].
+An object of class \code{obrantis_input}: the capture-history file, one
+string, with the import's summary in its attribute \code{summary}. Give it to
+\code{\link[=obrantis_convert]{obrantis_convert()}}, or write it with \code{\link[=write_input]{write_input()}}.
 }
 \description{
-Reads a file of capture histories in any shape `obrantis import` reads and
-makes a complete capture-history file for [obrantis_convert()] of it, in
+Reads a file of capture histories in any shape \verb{obrantis import} reads and
+makes a complete capture-history file for \code{\link[=obrantis_convert]{obrantis_convert()}} of it, in
 memory. The import never guesses: where the file needs a choice (which
 count column, how to read a code), it stops with an error that lists the
-options. Its messages name the choices as the command line does: `--group`
-is the argument `group`, `--pool` is `pool = TRUE`, `--codes` is `codes`,
+options. Its messages name the choices as the command line does: \code{--group}
+is the argument \code{group}, \code{--pool} is \code{pool = TRUE}, \code{--codes} is \code{codes},
 and so on.
 }
 \details{
 The shapes:
 \describe{
-  \item{`"histories"`}{a history string, one character a period, then
-    count columns (blanks or tabs between, a `;` at the end or not), as in
-    `.inp` files; a negative count is that many animals lost at their last
-    capture.}
-  \item{`"table"`}{a delimited table with a header row (comma, semicolon or
-    tab between the cells), such as [utils::write.csv()] writes: a history
-    column or one column per period, count columns, group columns.}
-  \item{`"codes"`}{one code per period, separated by blanks or `;`,
-    optionally followed by words.}
+\item{\code{"histories"}}{a history string, one character a period, then
+count columns (blanks or tabs between, a \verb{;} at the end or not), as in
+\code{.inp} files; a negative count is that many animals lost at their last
+capture.}
+\item{\code{"table"}}{a delimited table with a header row (comma, semicolon or
+tab between the cells), such as \code{\link[utils:write.table]{utils::write.csv()}} writes: a history
+column or one column per period, count columns, group columns.}
+\item{\code{"codes"}}{one code per period, separated by blanks or \verb{;},
+optionally followed by words.}
 }
 }
 \examples{

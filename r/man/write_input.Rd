@@ -7,15 +7,15 @@
 write_input(x, file)
 }
 \arguments{
-\item{x}{an `obrantis_input`.}
+\item{x}{an \code{obrantis_input}.}
 
 \item{file}{the path of the file to write; an existing file is replaced.}
 }
 \value{
-`file`, invisibly.
+\code{file}, invisibly.
 }
 \description{
-Writes a capture-history file made by [obrantis_import()] to the file you
+Writes a capture-history file made by \code{\link[=obrantis_import]{obrantis_import()}} to the file you
 name, for the command line or for later.
 }
 \examples{

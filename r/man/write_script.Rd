@@ -7,17 +7,17 @@
 write_script(x, file)
 }
 \arguments{
-\item{x}{a conversion, made by [obrantis_convert()] or
-[obrantis_histories()].}
+\item{x}{a conversion, made by \code{\link[=obrantis_convert]{obrantis_convert()}} or
+\code{\link[=obrantis_histories]{obrantis_histories()}}.}
 
 \item{file}{the path of the file to write; an existing file is replaced.}
 }
 \value{
-`file`, invisibly.
+\code{file}, invisibly.
 }
 \description{
 Writes the model script of a conversion, byte for byte as the command
-line writes `obrantis.out`, to the file you name.
+line writes \code{obrantis.out}, to the file you name.
 }
 \examples{
 dipper_file <- system.file("extdata", "dipper.txt", package = "obrantis")
