@@ -65,8 +65,12 @@
 #' )
 #' @export
 obrantis_convert <- function(file, text = NULL) {
-  bytes <- input_bytes(if (missing(file)) NULL else file, text)
-  finish_conversion(convert_bytes(bytes), sys.call())
+  if (missing(file)) file <- NULL
+  if (is.null(text) && is.character(file) && !inherits(file, "obrantis_input")) {
+    # A file is read by the C++ side, into memory R does not hold.
+    return(finish_conversion(convert_file(checked_path(file)), sys.call()))
+  }
+  finish_conversion(convert_bytes(input_bytes(file, text)), sys.call())
 }
 
 # The bytes of the file to convert or import.
@@ -82,12 +86,18 @@ input_bytes <- function(file, text) {
     return(charToRaw(text))
   }
   if (inherits(file, "obrantis_input")) return(charToRaw(unclass(file)[[1L]]))
+  file <- checked_path(file)
+  readBin(file, "raw", file.size(file))
+}
+
+# The path of one existing file, with "~" expanded.
+checked_path <- function(file) {
   if (is.null(file)) stop("give the path of a file, or its text as 'text'", call. = FALSE)
   if (!is.character(file) || length(file) != 1L || is.na(file)) {
     stop("'file' must be the path of one file", call. = FALSE)
   }
   if (!file.exists(file) || dir.exists(file)) stop("cannot open file '", file, "': no such file", call. = FALSE)
-  readBin(file, "raw", file.size(file))
+  path.expand(file)
 }
 
 # Builds the conversion's R value and signals its warnings, then its failure.

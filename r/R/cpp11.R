@@ -4,6 +4,10 @@ convert_bytes <- function(input) {
   .Call(`_obrantis_convert_bytes`, input)
 }
 
+convert_file <- function(path) {
+  .Call(`_obrantis_convert_file`, path)
+}
+
 import_bytes <- function(bytes, shape, group, pool, codes, history, count, title, intervals, source) {
   .Call(`_obrantis_import_bytes`, bytes, shape, group, pool, codes, history, count, title, intervals, source)
 }

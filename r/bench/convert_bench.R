@@ -32,4 +32,5 @@ cat(sprintf("input: 32000 records, 60 periods, %.2f MB; %d conversions, best of 
 cat(sprintf("%-34s %7.3f ms\n", "convert() in C++", 1000 * in_cpp))
 cat(sprintf("%-34s %7.3f ms  %.2f times C++\n", "obrantis_convert(text = bytes)", 1000 * from_bytes,
             from_bytes / in_cpp))
-cat(sprintf("%-34s %7.3f ms  %.2f times C++\n", "obrantis_convert(file)", 1000 * from_file, from_file / in_cpp))
+cat(sprintf("%-34s %7.3f ms  %.2f times C++ (reading the file too)\n", "obrantis_convert(file)", 1000 * from_file,
+            from_file / in_cpp))

@@ -13,6 +13,13 @@ extern "C" SEXP _obrantis_convert_bytes(SEXP input) {
   END_CPP11
 }
 // glue.cpp
+cpp11::list convert_file(std::string path);
+extern "C" SEXP _obrantis_convert_file(SEXP path) {
+  BEGIN_CPP11
+    return cpp11::as_sexp(convert_file(cpp11::as_cpp<cpp11::decay_t<std::string>>(path)));
+  END_CPP11
+}
+// glue.cpp
 cpp11::list import_bytes(cpp11::raws bytes, std::string shape, std::string group, bool pool, std::string codes, std::string history, std::string count, std::string title, std::string intervals, std::string source);
 extern "C" SEXP _obrantis_import_bytes(SEXP bytes, SEXP shape, SEXP group, SEXP pool, SEXP codes, SEXP history, SEXP count, SEXP title, SEXP intervals, SEXP source) {
   BEGIN_CPP11
@@ -30,6 +37,7 @@ extern "C" SEXP _obrantis_convert_seconds(SEXP input, SEXP times) {
 extern "C" {
 static const R_CallMethodDef CallEntries[] = {
     {"_obrantis_convert_bytes",   (DL_FUNC) &_obrantis_convert_bytes,    1},
+    {"_obrantis_convert_file",    (DL_FUNC) &_obrantis_convert_file,     1},
     {"_obrantis_convert_seconds", (DL_FUNC) &_obrantis_convert_seconds,  2},
     {"_obrantis_import_bytes",    (DL_FUNC) &_obrantis_import_bytes,    10},
     {NULL, NULL, 0}

@@ -2,8 +2,11 @@
 // The C++ side writes nothing to the console and stops nothing; every
 // outcome goes back to R, which turns failures into conditions.
 
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -134,11 +137,35 @@ cpp11::writable::integers integers(const std::vector<std::int32_t>& values) {
   return out;
 }
 
-}  // namespace
+/// The bytes of the file at `path` (expanded by R), read here rather than
+/// into an R vector: converting a large file costs one reading of it and no
+/// R allocation of its size.
+std::string read_file(const std::string& path) {
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    const int error = errno;
+    cpp11::stop("cannot open file '%s': %s", path.c_str(), std::strerror(error));
+  }
+  std::string bytes;
+  // The size, where the file has one, spares the string's growing.
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    if (size > 0) bytes.reserve(static_cast<std::size_t>(size));
+    std::rewind(file);
+  }
+  char block[1 << 16];
+  std::size_t count = 0;
+  while ((count = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, count);
+  const bool failed = std::ferror(file) != 0;
+  const int error = errno;
+  std::fclose(file);
+  if (failed) cpp11::stop("cannot read file '%s': %s", path.c_str(), std::strerror(error));
+  return bytes;
+}
 
-/// Converts the capture-history file `input` (its bytes) in memory.
-[[cpp11::register]] cpp11::list convert_bytes(cpp11::raws input) {
-  const obrantis::ConversionResult result = obrantis::convert(bytes_of(input));
+/// The R value of a conversion: every field of its result, the tallies flat.
+cpp11::list converted(const obrantis::ConversionResult& result) {
   const obrantis::Tallies& tallies = result.tallies;
   Texts texts;
   cpp11::writable::list out({
@@ -159,6 +186,14 @@ cpp11::writable::integers integers(const std::vector<std::int32_t>& values) {
   out.push_back("nul_dropped"_nm = cpp11::as_sexp(texts.dropped()));
   return out;
 }
+
+}  // namespace
+
+/// Converts the capture-history file `input` (its bytes) in memory.
+[[cpp11::register]] cpp11::list convert_bytes(cpp11::raws input) { return converted(obrantis::convert(bytes_of(input))); }
+
+/// Converts the capture-history file at `path`.
+[[cpp11::register]] cpp11::list convert_file(std::string path) { return converted(obrantis::convert(read_file(path))); }
 
 /// Imports the file `bytes` with the choices of `obrantis import`; an empty
 /// text stands for a choice not made. `source` is the file's name, for the
