@@ -202,13 +202,21 @@ std::string why_not_a_directive(const Line& line) {
   }
   if (text.find_first_not_of(' ') == std::string_view::npos) return "is blank, and a blank or empty line ends the header";
   if (ends_header_at_once(line)) {
-    const std::string what = first == ' '    ? "a blank"
-                             : first == '\t' ? "a tab"
-                             : (first >= '0' && first <= '9') ? "the digit " + std::string(1, first)
-                                                              : "\"" + std::string(1, first) + "\"";
-    return "begins with " + what +
-           ", so it is the first capture record: a line that begins with a blank, a tab, a digit or one of "
-           "! \" # $ % & ' ( ) * + , - . / ends the header";
+    // Built by appending: a string put in front of another makes GCC 12 at
+    // -O3 warn of an overlap that cannot happen.
+    std::string why = "begins with ";
+    if (first == ' ') {
+      why += "a blank";
+    } else if (first == '\t') {
+      why += "a tab";
+    } else if (first >= '0' && first <= '9') {
+      why += "the digit ";
+      why += first;
+    } else {
+      why += quoted(text.substr(0, 1));
+    }
+    return why + ", so it is the first capture record: a line that begins with a blank, a tab, a digit or one of "
+                 "! \" # $ % & ' ( ) * + , - . / ends the header";
   }
   return "begins with " + quoted(text.substr(0, 4)) +
          ", which are not the first four letters of a directive (TITL, FORM, PRED, PERI, INTE, FIRS, NUMB), so "

@@ -1,6 +1,6 @@
 // The README's examples, run: every input it shows converts with the status it states, its
 // tables of directives, intervals and layouts mean what they say, the output it quotes is what
-// the converter writes, and its shell recipes for capture-history (.inp) files work.
+// the converter writes, and its `obrantis import` commands write files that convert.
 //
 // An example is picked out by a marker line in README.md, invisible when the page is shown:
 //   <!-- readme-test: KIND key=value ... -->
@@ -10,13 +10,7 @@
 //   work-file-lines SOURCE         SOURCE (an examples/ file, or "previous": the last input)
 //   header-of FILE same-script-as=OTHER
 //                                  FILE begins with the block, and gives OTHER's model script
-//   file NAME                      the block is saved as NAME for the shell recipes below it
-//   sh converts=NAME reads=IN shapes=SET [records=R]
-//                                  the block runs in sh beside the saved files and ed.inp, and
-//                                  NAME then converts with status 0: on the README's files with
-//                                  R records read; with IN replaced by each shape of SET (the
-//                                  fixtures of tests/recipes/SET/ and published files, in every
-//                                  kind of line ends), to the tables expected for that shape
+//   file NAME                      the block is saved as NAME for the commands below it
 //   directive-table                every code in the Example column is accepted in a file
 //   interval-table periods=P       each row's INTERVALS lines write the lengths in column 2
 //   layout-table periods=P codes=C frequency=F
@@ -214,18 +208,13 @@ bool holds_lines_in_a_row(const std::string& text, const std::vector<std::string
 TEST(Readme, EveryMarkerHasItsBlockAndEveryInputIsMarked) {
   for (const auto& problem : readme().problems) ADD_FAILURE() << problem;
   static const std::vector<std::string> kinds = {
-      "input",     "script-lines",    "work-file-lines", "header-of",     "file", "sh",
+      "input",     "script-lines",    "work-file-lines", "header-of",     "file",
       "directive-table", "interval-table", "layout-table", "field-table", "import"};
   for (const auto& example : readme().examples) {
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), example.kind), kinds.end()) << trace(example);
-    // A recipe is run on the shapes it is said to handle, never only on the README's sample.
-    if (example.kind == "sh") {
-      EXPECT_TRUE(example.options.contains("reads") && example.options.contains("shapes")) << trace(example);
-    }
   }
   // The README shows at least these; a marker lost in an edit shows up here.
   EXPECT_GE(examples_of("input").size(), 4u);
-  EXPECT_GE(examples_of("sh").size(), 6u);
   EXPECT_GE(examples_of("import").size(), 4u);
   for (const auto* kind : {"script-lines", "work-file-lines", "header-of", "directive-table",
                            "interval-table", "layout-table", "field-table"}) {
@@ -316,203 +305,6 @@ TEST(Readme, InpHeaderGivesTheSameScriptAsTheCountedHistories) {
       EXPECT_FALSE(inp.script.empty());
       EXPECT_EQ(inp.script, counted.script);
     }
-  }
-}
-
-const fs::path kRealData = kSource / ".." / "shared" / "realdata";
-
-/// The cohort tables a file converts to, and its records-read line when it is known.
-struct Tables {
-  std::string work_file;
-  std::string records_read;  ///< empty where only the tables are known
-};
-
-Tables tables_of(const Converted& converted) {
-  EXPECT_EQ(converted.result.status, kExitConverted) << converted.result.out << converted.result.err;
-  const auto& out = converted.result.out;
-  const auto last_line = out.size() < 2 ? std::string::npos : out.rfind('\n', out.size() - 2);
-  return {converted.work_file, out.substr(last_line == std::string::npos ? 0 : last_line + 1)};
-}
-
-/// An input a recipe claims to handle, and the tables its result must convert to.
-struct Shape {
-  std::string name;
-  std::string input;
-  Tables expected;
-};
-
-/// Published files, in ../shared/realdata/raw/, that a set of shapes holds besides its
-/// fixtures, each with the file whose tables the recipe's result must give: a converter input
-/// of the same data in ../shared/realdata/, or, ending in .tmp, the tables themselves in
-/// tests/recipes/.
-const std::map<std::string, std::vector<std::pair<std::string, std::string>>> kPublished = {
-    {"voles", {{"microtusMCH_openCR.txt", "voles_male.txt"}, {"microtusFCH_openCR.txt", "voles_female.txt"}}},
-    {"inp", {{"geese.inp", "geese-codes.tmp"}}},
-    {"sites", {{"geese.inp", "geese.txt"}}},
-    {"sites-header", {{"geese.txt", "geese.txt"}}},
-    {"groups", {{"ed.inp", "dipper_female.txt"}}},
-    {"comments", {{"geese.inp", "geese-codes.tmp"}}},
-};
-
-/// The shapes of a set: the fixtures of tests/recipes/SET/, whose expected.txt converts to
-/// the tables every one of them must give, and the published files of kPublished (when
-/// ../shared/realdata/ is beside the project); each with every kind of line ends.
-std::vector<Shape> shapes_of(const std::string& set) {
-  std::vector<Shape> originals;
-  const fs::path dir = kSource / "tests" / "recipes" / set;
-  const auto expected = read_file(dir / "expected.txt");
-  EXPECT_TRUE(expected) << dir / "expected.txt";
-  if (!expected) return {};
-  const Tables fixture_tables = tables_of(convert_text(*expected));
-  std::vector<fs::path> fixtures;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.path().filename() != "expected.txt") fixtures.push_back(entry.path());
-  }
-  std::sort(fixtures.begin(), fixtures.end());
-  EXPECT_FALSE(fixtures.empty()) << dir << " holds no input";
-  for (const auto& fixture : fixtures) {
-    const std::string name = "tests/recipes/" + set + "/" + fixture.filename().string();
-    originals.push_back({name, read_file(fixture).value_or(""), fixture_tables});
-  }
-  if (fs::is_directory(kRealData) && kPublished.contains(set)) {
-    for (const auto& [raw, tables] : kPublished.at(set)) {
-      const auto input = read_file(kRealData / "raw" / raw);
-      EXPECT_TRUE(input) << raw;
-      if (!input) continue;
-      Tables published;
-      if (tables.ends_with(".tmp")) {
-        published.work_file = read_file(kSource / "tests" / "recipes" / tables).value_or("");
-        EXPECT_FALSE(published.work_file.empty()) << tables;
-      } else {
-        const auto converter_input = read_file(kRealData / tables);
-        EXPECT_TRUE(converter_input) << tables;
-        published = tables_of(convert_text(converter_input.value_or("")));
-      }
-      originals.push_back({"raw/" + raw, *input, published});
-    }
-  }
-  std::vector<Shape> shapes;
-  for (const auto& original : originals) {
-    for (const auto& [ends, end] : kLineEnds) {
-      shapes.push_back({original.name + " with " + ends + " line ends", with_line_ends(original.input, end),
-                        original.expected});
-    }
-  }
-  return shapes;
-}
-
-/// Runs a recipe in a fresh folder holding `files`; the converted result it wrote, or
-/// nothing (with a failure) when the recipe stops or writes no file.
-std::optional<Converted> run_recipe(const Example& recipe, const std::map<std::string, std::string>& files) {
-  ScratchDir dir;
-  for (const auto& [name, content] : files) write_file(dir / name, content);
-  write_file(dir / "recipe.sh", join_lines(recipe.block));
-  const std::string command = "cd '" + dir.path().string() + "' && sh -e recipe.sh";
-  if (std::system(command.c_str()) != 0) {
-    ADD_FAILURE() << "the recipe failed:\n" << join_lines(recipe.block);
-    return std::nullopt;
-  }
-  const auto written = read_file(dir / recipe.options.at("converts"));
-  if (!written) {
-    ADD_FAILURE() << "the recipe wrote no " << recipe.options.at("converts");
-    return std::nullopt;
-  }
-  auto converted = convert_text(*written);
-  EXPECT_EQ(converted.result.status, kExitConverted) << converted.result.out;
-  // warns=codes: the recipe leaves site codes as they are, and where they stand beside code 2
-  // the converter warns of it, and of nothing else.
-  const auto warns = recipe.options.find("warns");
-  if (warns == recipe.options.end() || converted.result.err.empty()) {
-    EXPECT_EQ(converted.result.err, "");
-  } else {
-    EXPECT_EQ(warns->second, "codes");
-    EXPECT_TRUE(converted.result.err.starts_with("obrantis: warning: ") &&
-                converted.result.err.find("beside code 2") != std::string::npos &&
-                converted.result.err.find('\n') + 1 == converted.result.err.size())
-        << converted.result.err;
-  }
-  return converted;
-}
-
-// The shell recipes for .inp files run in a scratch folder holding the files the README shows
-// and ed.inp, the published dipper file that examples/dipper_inp.txt holds below its header.
-// Each runs on the README's own files (records=R: R records read), and then on every shape
-// of its set (shapes=SET), put in place of the file it reads (reads=NAME): its result must
-// convert to the cohort tables expected for that shape, so a recipe that cuts, merges, drops
-// or miscounts records fails here.
-TEST(Readme, ShellRecipesForInpFilesGiveTheExpectedTables) {
-  if (std::system("sh -c true") != 0) GTEST_SKIP() << "no POSIX shell here to run the recipes";
-  const auto dipper = read_file(kSource / "examples" / "dipper_inp.txt");
-  ASSERT_TRUE(dipper);
-  std::string ed_inp = *dipper;
-  for (int header_line = 0; header_line < 3; ++header_line) ed_inp.erase(0, ed_inp.find('\n') + 1);
-
-  std::map<std::string, std::string> files = {{"ed.inp", ed_inp}};
-  for (const auto& example : readme().examples) {
-    if (example.kind == "file") {
-      ASSERT_EQ(example.words.size(), 1u) << trace(example);
-      files[example.words[0]] = join_lines(example.block);
-      continue;
-    }
-    if (example.kind != "sh") continue;
-    if (example.options.contains("records")) {
-      SCOPED_TRACE(trace(example) + " on the README's files");
-      const auto converted = run_recipe(example, files);
-      if (converted) {
-        EXPECT_TRUE(converted->result.out.ends_with(records_read(std::stoi(example.options.at("records")))))
-            << converted->result.out;
-      }
-    }
-    ASSERT_TRUE(example.options.contains("shapes") && example.options.contains("reads")) << trace(example);
-    for (const auto& shape : shapes_of(example.options.at("shapes"))) {
-      SCOPED_TRACE(trace(example) + " on " + shape.name);
-      auto shaped = files;
-      shaped[example.options.at("reads")] = shape.input;
-      const auto converted = run_recipe(example, shaped);
-      if (!converted) continue;
-      EXPECT_EQ(converted->work_file, shape.expected.work_file);
-      if (!shape.expected.records_read.empty()) {
-        EXPECT_TRUE(converted->result.out.ends_with(shape.expected.records_read)) << converted->result.out;
-      }
-    }
-  }
-}
-
-// The README's awk program for .inp files stops, with status 1 and a message, at a line it
-// cannot rewrite, rather than writing something that converts to other tables.
-TEST(Readme, InpAwkStopsAtALineItCannotRead) {
-  if (std::system("sh -c true") != 0) GTEST_SKIP() << "no POSIX shell here to run the recipes";
-  const auto program = std::find_if(readme().examples.begin(), readme().examples.end(), [](const Example& example) {
-    return example.kind == "file" && example.words == std::vector<std::string>{"inp.awk"};
-  });
-  ASSERT_NE(program, readme().examples.end()) << "the README shows no inp.awk";
-  struct Case {
-    const char* what;
-    const char* options;
-    const char* input;
-  };
-  const std::vector<Case> cases = {
-      {"no number of periods", "", "000001  158 ;\n"},
-      {"a code too few", "-v periods=6", "000001  158 ;\n00001  4 ;\n"},
-      {"a code too many", "-v periods=6", "0000010  4 ;\n"},
-      {"a code that is not a letter or digit", "-v periods=6", "0000.1  4 ;\n"},
-      {"a frequency that is not a number", "-v periods=6", "000001  4x ;\n"},
-      {"a line without a frequency", "-v periods=6", "000001 ;\n"},
-      {"a frequency too wide for the layout", "-v periods=6", "000001  123456 ;\n"},
-      {"two frequency columns and no column chosen", "-v periods=7", "1111110  1 0 ;\n"},
-      {"a column the line does not have", "-v periods=7 -v column=3", "1111110  1 0 ;\n"},
-      {"a row of column names not skipped", "-v periods=6", "y1984,y1985,y1986,y1987,y1988,y1989,n\n0,0,0,0,0,1,5\n"},
-      {"a comment over two lines", "-v periods=6", "/* sites:\n   1, 2, 3 */\n000001  158 ;\n"},
-  };
-  for (const auto& [what, options, input] : cases) {
-    SCOPED_TRACE(what);
-    ScratchDir dir;
-    write_file(dir / "inp.awk", join_lines(program->block));
-    write_file(dir / "in.txt", input);
-    const std::string command = "cd '" + dir.path().string() + "' && awk " + options +
-                                " -f inp.awk in.txt > out.txt 2> err.txt";
-    EXPECT_NE(std::system(command.c_str()), 0);
-    EXPECT_TRUE(read_file(dir / "err.txt").value_or("").starts_with("inp.awk: ")) << *read_file(dir / "err.txt");
   }
 }
 
