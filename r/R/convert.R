@@ -81,6 +81,7 @@ input_bytes <- function(file, text) {
     if (!is.character(text)) {
       stop("'text' must be the file's lines (a character vector) or its bytes (a raw vector)", call. = FALSE)
     }
+    if (!length(text)) return(raw())
     text <- paste(enc2utf8(text), collapse = "\n")
     if (!endsWith(text, "\n")) text <- paste0(text, "\n")
     return(charToRaw(text))

@@ -27,6 +27,9 @@ test_that("a file, its lines and its bytes convert alike", {
   expect_identical(obrantis_convert(text = lines), from_file)
   expect_identical(obrantis_convert(text = paste(lines, collapse = "\n")), from_file)
   expect_identical(obrantis_convert(text = read_bytes(dipper_file())), from_file)
+  # No lines at all is an empty file, as the command line reads one.
+  expect_identical(tryCatch(obrantis_convert(text = character()), error = function(e) e$result),
+                   conversion_of(raw()))
 })
 
 test_that("losses and marked animals are tallied by state", {
