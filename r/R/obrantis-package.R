@@ -1,0 +1,14 @@
+#' obrantis: capture-recapture data to model scripts
+#'
+#' The converter of the `obrantis` command line, in R. [obrantis_convert()]
+#' converts a capture-history file; [obrantis_import()] reads capture
+#' histories in the shapes field data are kept in; [obrantis_histories()]
+#' converts histories held in a data frame or a matrix; [write_script()]
+#' writes a model script where you choose. Nothing is written unless you ask
+#' for it, and only to the file you name. See
+#' `vignette("field-data", package = "obrantis")` for a first session.
+#'
+#' @keywords internal
+#' @useDynLib obrantis, .registration = TRUE
+#' @importFrom utils head
+"_PACKAGE"

@@ -1,0 +1,4 @@
+library(testthat)
+library(obrantis)
+
+test_check("obrantis")
