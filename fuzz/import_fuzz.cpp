@@ -16,6 +16,7 @@
 
 #include "converter/converter.h"
 #include "core/conversion.h"
+#include "fuzz/split_lines.h"
 #include "import/import.h"
 
 namespace {
@@ -55,18 +56,7 @@ struct MArray {
   }
 };
 
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\n' && text[i] != '\r') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
+using fuzzing::split_lines;
 
 /// The m-array of a file of history strings with count columns, pooled,
 /// read with the map "2=lost,3-9=1,.=0" when `mapped`, else 0 and 1 only.

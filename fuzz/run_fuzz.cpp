@@ -19,6 +19,7 @@
 #include "core/conversion.h"
 #include "cli/folder_run.h"
 #include "converter/converter.h"
+#include "fuzz/split_lines.h"
 #include "input/record_layout.h"
 
 namespace {
@@ -33,19 +34,7 @@ void check(bool condition, const char* what) {
   }
 }
 
-/// The input's lines, split as the converter splits them: LF, CRLF or CR.
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\n' && text[i] != '\r') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
+using fuzzing::split_lines;
 
 /// The 120-column record that a line becomes, upper-cased when asked.
 Line as_record(std::string_view text, bool upper) {
