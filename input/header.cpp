@@ -22,6 +22,9 @@ constexpr int kTitleFrom = 7;   // TITLE and one separator fill columns 1-6
 constexpr int kLayoutFrom = 8;  // FORMAT and one separator fill columns 1-7
 constexpr int kEchoWidth = 70;
 
+/// The UTF-8 byte-order mark that spreadsheet programs and Windows editors write.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 bool starts_with(const Line& line, std::string_view keyword) {
   return view(line).substr(0, 4) == keyword;
 }
@@ -165,8 +168,6 @@ bool ends_header_at_once(const Line& line) { return static_cast<unsigned char>(l
 
 bool in_keyword_list(const Line& line) { return kKeywords.find(view(line).substr(0, 4)) != std::string_view::npos; }
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 /// The line in double quotes as it was echoed: trailing blanks dropped, at
 /// most the echoed columns.
 std::string quoted_line(const Line& line) {
@@ -240,12 +241,11 @@ bool finish(const Conversion& conv, bool record_in_hand) {
 /// spreadsheet programs and Windows editors write; refuses UTF-16 and UTF-32
 /// text, whose every other byte is zero, before anything is echoed.
 void skip_byte_order_mark(LineReader& in) {
-  constexpr std::string_view kUtf8 = "\xEF\xBB\xBF";
   constexpr std::string_view kUtf32[] = {{"\x00\x00\xFE\xFF", 4}, {"\xFF\xFE\x00\x00", 4}};
   constexpr std::string_view kUtf16[] = {"\xFE\xFF", "\xFF\xFE"};
   const std::string_view start = in.peek(4);
-  if (start.starts_with(kUtf8)) {
-    in.skip(kUtf8.size());
+  if (start.starts_with(kByteOrderMark)) {
+    in.skip(kByteOrderMark.size());
     return;
   }
   const auto refuse = [&in](const char* encoding) {

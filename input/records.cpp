@@ -10,7 +10,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "core/failure.h"
 #include "input/code_columns.h"
@@ -86,7 +85,7 @@ class RecordNotes {
   RecordNotes(const RecordLayout& layout, int codes) {
     const FieldPlan* plan = layout.plan();
     if (plan == nullptr || plan->item_fields().size() <= static_cast<std::size_t>(codes)) return;
-    fields_ = plan->item_fields();
+    fields_ = plan->item_fields();  // the plan lives in the layout, which outlives the notes
     codes_ = codes;
     for (int k = 0; k < codes; ++k) last_code_column_ = std::max(last_code_column_, fields_[static_cast<std::size_t>(k)].column);
   }
@@ -175,7 +174,7 @@ class RecordNotes {
     return std::to_string(records) + (records == 1 ? " record" : " records");
   }
 
-  std::vector<ItemField> fields_;
+  std::span<const ItemField> fields_;
   int codes_ = 0;
   // No line is shorter than this when there are no fields to look at.
   std::int64_t last_code_column_ = 0;
@@ -216,9 +215,14 @@ std::uint64_t sweep_mask(int codes) {
 /// kSweep columns from the first code on, and whether each code can be read
 /// at all (a digit or a blank): all from one look at the columns, of which
 /// those of the codes are then picked out.
-/// The twos among the codes are found later, of a record that decodes: the
-/// sweep leaves in `twos` the codes of 2 and above.
-[[gnu::always_inline]] inline Captures sweep_code_columns(const char* columns, std::uint64_t codes, bool& readable) {
+/// What one look at the code columns of a record finds: its captures, and
+/// its codes of 2 and above, which are told apart only once it decodes.
+struct Sweep {
+  std::uint64_t caught = 0;
+  std::uint64_t high = 0;
+};
+
+[[gnu::always_inline]] inline Sweep sweep_code_columns(const char* columns, std::uint64_t codes, bool& readable) {
   const CodeColumnBits bits = classify_code_columns(columns);
   readable = (bits.readable & codes) == codes;
   return {bits.caught & codes, bits.high & codes};
@@ -278,17 +282,14 @@ class RecordDecoder {
   bool decode_in_place(const char* line, std::size_t length) {
     if (length < direct_width_) return false;
     bool readable = false;
-    const Captures found = sweep_code_columns(line + *code_columns_, sweep_, readable);
+    const Sweep found = sweep_code_columns(line + *code_columns_, sweep_, readable);
     if (!readable) return false;
     std::uint64_t word = 0;
     std::memcpy(&word, line + frequency_->offset, 8);
     const auto value = read_integer_word(word, frequency_->width, frequency_->blank);
     if (!value) return false;
     due_[static_cast<std::size_t>(codes_)] = *value;
-    captures_ = found;
-    if (found.twos != 0) [[unlikely]] {
-      captures_.twos = sort_high_codes(line + *code_columns_, found.twos, conv_.line_number, notes_);
-    }
+    take(found, line + *code_columns_);
     // The codes are kept, so that cap can be set from them when the stage ends.
     std::memcpy(last_codes_.data(), line + *code_columns_, kSweep);
     tallied_ = true;
@@ -312,13 +313,11 @@ class RecordDecoder {
     const char* columns = conv_.line.data() + *code_columns_;
     if (*code_columns_ + kSweep > kLineWidth) columns = copy_code_columns(padded_).data();
     bool readable = false;
-    captures_ = sweep_code_columns(columns, sweep_, readable);
+    const Sweep found = sweep_code_columns(columns, sweep_, readable);
     if (!readable) return Decode::error;
     const Decode outcome = layout_.plan()->decode_from(conv_.line, due_, static_cast<std::size_t>(codes_));
     if (outcome == Decode::decoded) {
-      if (captures_.twos != 0) [[unlikely]] {
-        captures_.twos = sort_high_codes(columns, captures_.twos, conv_.line_number, notes_);
-      }
+      take(found, columns);
       copy_code_columns(last_codes_);
       tallied_ = true;
     }
@@ -335,6 +334,13 @@ class RecordDecoder {
 
  private:
   using CodeColumns = std::array<char, kSweep>;
+
+  /// Takes the captures of the swept record that decodes, its code columns
+  /// from `columns` on.
+  void take(const Sweep& found, const char* columns) {
+    captures_ = {found.caught, 0};
+    if (found.high != 0) [[unlikely]] captures_.twos = sort_high_codes(columns, found.high, conv_.line_number, notes_);
+  }
 
   /// The kSweep columns of the current line from the first code on into
   /// `to`, blanks past the line's end.
