@@ -1,6 +1,5 @@
 #include "cli/command_line.h"
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,7 +8,7 @@
 #include "cli/folder_run.h"
 #include "cli/platform.h"
 #include "core/failure.h"
-#include "import/import_command.h"
+#include "cli/import_command.h"
 
 namespace obrantis {
 
@@ -70,11 +69,8 @@ int print(std::string_view text, std::ostream& out, std::ostream& err) {
 /// Converts the file at `name` in `dir`.
 int convert_file(const std::string& name, std::ostream& out, std::ostream& err, const std::filesystem::path& dir) {
   platform::ReadFile file;
-  int error = file.open(name);
-  // A folder opens on some systems; its first read would fail only after the
-  // work file had been opened.
-  if (error == 0 && file.kind() == "a directory") error = EISDIR;
-  if (error != 0) {
+  // Before the work file is opened: a file that cannot be read touches nothing.
+  if (const int error = open_named_file(file, name); error != 0) {
     err << "obrantis: cannot open " << name << ": " << std::strerror(error) << '\n';
     err.flush();
     return kExitFailure;

@@ -27,4 +27,10 @@ FileSource::int_type FileSource::underflow() {
   return traits_type::to_int_type(one_);
 }
 
+int open_named_file(platform::ReadFile& file, const std::string& name) {
+  const int error = file.open(name);
+  if (error == 0 && file.kind() == "a directory") return EISDIR;
+  return error;
+}
+
 }  // namespace obrantis

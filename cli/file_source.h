@@ -1,6 +1,7 @@
 #pragma once
 // A file read through an input stream, straight from the system's reads.
 
+#include <string>
 #include <streambuf>
 
 #include "cli/platform.h"
@@ -22,5 +23,10 @@ class FileSource : public std::streambuf {
   platform::ReadFile& file_;
   char one_ = 0;
 };
+
+/// Opens the file the user named, `name`, for reading. Gives 0, or the
+/// system's error number; a folder is refused (EISDIR) at once, since on
+/// some systems it opens and only its first read fails.
+int open_named_file(platform::ReadFile& file, const std::string& name);
 
 }  // namespace obrantis

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "import/import_command.h"
+#include "cli/import_command.h"
 #include "tests/scratch.h"
 
 namespace obrantis {

@@ -1,12 +1,14 @@
-#include "import/import_command.h"
+#include "cli/import_command.h"
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
+#include <istream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/file_source.h"
+#include "cli/platform.h"
 #include "core/failure.h"
 #include "import/importer.h"
 
@@ -144,11 +146,14 @@ int run_import_command(std::span<const std::string_view> args, std::istream& in,
     return kExitFailed;
   }
   if (command.help) {
-    out << kImportUsage;
-    out.flush();
-    if (out) return kExitImported;
-    err << "obrantis: cannot write standard output\n";
-    return kExitFailed;
+    try {
+      out << kImportUsage;
+      flush_checked(out, "standard output");
+      return kExitImported;
+    } catch (const RuntimeFailure& failure) {
+      err << "obrantis: " << failure.what() << '\n';
+      return kExitFailed;
+    }
   }
   const bool standard_input = *command.file == "-";
   const std::string what = standard_input ? "standard input" : *command.file;
@@ -158,12 +163,11 @@ int run_import_command(std::span<const std::string_view> args, std::istream& in,
     if (standard_input) {
       read_all(in, what, importer);
     } else {
-      std::ifstream file(*command.file, std::ios::binary);
-      if (!file) {
-        const int error = errno;
-        fail_io("open", what, error);
-      }
-      read_all(file, what, importer);
+      platform::ReadFile file;
+      if (const int error = open_named_file(file, *command.file); error != 0) fail_io("open", what, error);
+      FileSource source(file);
+      std::istream stream(&source);
+      read_all(stream, what, importer);
     }
     const ImportResult result = importer.finish();
     out << result.input_file;
