@@ -57,9 +57,7 @@ struct Command {
 };
 
 ImportShape shape_named(std::string_view name) {
-  if (name == "histories") return ImportShape::histories;
-  if (name == "table") return ImportShape::table;
-  if (name == "codes") return ImportShape::codes;
+  if (const auto shape = import_shape_named(name)) return *shape;
   throw UsageError{"--shape " + std::string(name) + ": write histories, table or codes"};
 }
 

@@ -6,6 +6,7 @@
 // options. Needs the standard library only.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ enum class ImportShape {
   table,      ///< a delimited table with a header row (comma, semicolon or tab)
   codes,      ///< one code per period, separated by blanks or ";", optionally followed by words
 };
+
+/// The shape its name on the command line ("histories", "table" or
+/// "codes") stands for; nothing for any other name.
+std::optional<ImportShape> import_shape_named(std::string_view name);
 
 /// The choices of `obrantis import`; an empty text means the option was not given.
 struct ImportOptions {

@@ -28,3 +28,14 @@ std::string_view shape_name(ImportShape shape) {
 }
 
 }  // namespace obrantis::import
+
+namespace obrantis {
+
+std::optional<ImportShape> import_shape_named(std::string_view name) {
+  if (name == "histories") return ImportShape::histories;
+  if (name == "table") return ImportShape::table;
+  if (name == "codes") return ImportShape::codes;
+  return std::nullopt;
+}
+
+}  // namespace obrantis

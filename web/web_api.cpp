@@ -61,10 +61,7 @@ std::string numbers(const obrantis::ConversionResult& result) {
 }
 
 obrantis::ImportShape shape_named(std::string_view name) {
-  if (name == "histories") return obrantis::ImportShape::histories;
-  if (name == "table") return obrantis::ImportShape::table;
-  if (name == "codes") return obrantis::ImportShape::codes;
-  return obrantis::ImportShape::automatic;
+  return obrantis::import_shape_named(name).value_or(obrantis::ImportShape::automatic);
 }
 
 }  // namespace

@@ -202,13 +202,7 @@ cpp11::list converted(const obrantis::ConversionResult& result) {
                                              std::string codes, std::string history, std::string count,
                                              std::string title, std::string intervals, std::string source) {
   obrantis::ImportOptions options;
-  if (shape == "histories") {
-    options.shape = obrantis::ImportShape::histories;
-  } else if (shape == "table") {
-    options.shape = obrantis::ImportShape::table;
-  } else if (shape == "codes") {
-    options.shape = obrantis::ImportShape::codes;
-  }
+  options.shape = obrantis::import_shape_named(shape).value_or(obrantis::ImportShape::automatic);
   options.group = std::move(group);
   options.pool = pool;
   options.codes = std::move(codes);
