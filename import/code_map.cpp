@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/failure.h"
+#include "core/quoting.h"
 
 namespace obrantis::import {
 namespace {
@@ -37,21 +38,7 @@ std::string_view meaning(Code code) {
   return "not read";
 }
 
-std::string shown_code(std::string_view code) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string shown;
-  for (const char c : code) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u > ' ' && u < 0x7F) {
-      shown += c;
-    } else {
-      shown += "\\x";
-      shown += kHex[u >> 4];
-      shown += kHex[u & 0xF];
-    }
-  }
-  return shown;
-}
+std::string shown_code(std::string_view code) { return shown(code, true); }
 
 std::string with_commas(std::int64_t n) {
   const std::string digits = std::to_string(n < 0 ? -n : n);

@@ -74,7 +74,8 @@ class CodeCounter {
   std::map<std::string, Place, std::less<>> unknown_;
 };
 
-/// A code as shown in messages: printable characters as they are, others as \xNN.
+/// A code as shown in messages: printable characters as they are, others (a
+/// blank too, which would not be seen) as \xNN.
 std::string shown_code(std::string_view code);
 /// A number with thousands separated by commas.
 std::string with_commas(std::int64_t n);

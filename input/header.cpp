@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/failure.h"
-#include "input/quoting.h"
+#include "core/quoting.h"
 #include "text/format_texts.h"
 #include "text/format_writer.h"
 #include "text/value_reader.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "input/quoting.h"
+#include "core/quoting.h"
 
 namespace obrantis {
 namespace {
