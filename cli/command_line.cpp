@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/console.h"
 #include "cli/file_source.h"
 #include "cli/folder_run.h"
 #include "cli/platform.h"
@@ -51,19 +52,6 @@ int usage_error(std::ostream& err, const std::string& problem) {
   err << "obrantis: " << problem << " (see obrantis --help)\n";
   err.flush();
   return kExitFailure;
-}
-
-/// Prints `text` on `out`; a failed write is reported with its reason.
-int print(std::string_view text, std::ostream& out, std::ostream& err) {
-  try {
-    out << text;
-    flush_checked(out, "standard output");
-    return kExitConverted;
-  } catch (const RuntimeFailure& failure) {
-    err << "obrantis: " << failure.what() << '\n';
-    err.flush();
-    return kExitFailure;
-  }
 }
 
 /// Converts the file at `name` in `dir`.

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "cli/platform.h"
+#include "core/outcome.h"
 
 namespace obrantis {
 
@@ -20,6 +21,18 @@ Console::int_type Console::overflow(int_type c) {
     pbump(1);
   }
   return traits_type::not_eof(c);
+}
+
+int print(std::string_view text, std::ostream& out, std::ostream& err) {
+  try {
+    out << text;
+    flush_checked(out, "standard output");
+    return kExitConverted;
+  } catch (const RuntimeFailure& failure) {
+    err << "obrantis: " << failure.what() << '\n';
+    err.flush();
+    return kExitFailure;
+  }
 }
 
 }  // namespace obrantis

@@ -2,7 +2,9 @@
 // Standard output and standard error as the command line writes them.
 
 #include <array>
+#include <ostream>
 #include <streambuf>
+#include <string_view>
 
 #include "core/failure.h"
 
@@ -31,5 +33,9 @@ class Console : public std::streambuf, public KeepsWriteError {
   int error_ = 0;
   std::array<char, 8192> block_;
 };
+
+/// Prints `text` (a usage text, the version) on `out`: 0, or 2 when it
+/// cannot be written, with the system's reason on `err`.
+int print(std::string_view text, std::ostream& out, std::ostream& err);
 
 }  // namespace obrantis

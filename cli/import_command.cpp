@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/console.h"
 #include "cli/file_source.h"
 #include "cli/platform.h"
 #include "core/failure.h"
@@ -143,16 +144,7 @@ int run_import_command(std::span<const std::string_view> args, std::istream& in,
     err << "obrantis: import: " << usage.message << "; see 'obrantis import --help'\n";
     return kExitFailed;
   }
-  if (command.help) {
-    try {
-      out << kImportUsage;
-      flush_checked(out, "standard output");
-      return kExitImported;
-    } catch (const RuntimeFailure& failure) {
-      err << "obrantis: " << failure.what() << '\n';
-      return kExitFailed;
-    }
-  }
+  if (command.help) return print(kImportUsage, out, err);
   const bool standard_input = *command.file == "-";
   const std::string what = standard_input ? "standard input" : *command.file;
   try {
