@@ -215,14 +215,9 @@ std::uint64_t sweep_mask(int codes) {
 /// kSweep columns from the first code on, and whether each code can be read
 /// at all (a digit or a blank): all from one look at the columns, of which
 /// those of the codes are then picked out.
-/// What one look at the code columns of a record finds: its captures, and
-/// its codes of 2 and above, which are told apart only once it decodes.
-struct Sweep {
-  std::uint64_t caught = 0;
-  std::uint64_t high = 0;
-};
-
-[[gnu::always_inline]] inline Sweep sweep_code_columns(const char* columns, std::uint64_t codes, bool& readable) {
+/// The twos among the codes are found later, of a record that decodes: the
+/// sweep leaves in `twos` the codes of 2 and above.
+[[gnu::always_inline]] inline Captures sweep_code_columns(const char* columns, std::uint64_t codes, bool& readable) {
   const CodeColumnBits bits = classify_code_columns(columns);
   readable = (bits.readable & codes) == codes;
   return {bits.caught & codes, bits.high & codes};
@@ -282,14 +277,17 @@ class RecordDecoder {
   bool decode_in_place(const char* line, std::size_t length) {
     if (length < direct_width_) return false;
     bool readable = false;
-    const Sweep found = sweep_code_columns(line + *code_columns_, sweep_, readable);
+    const Captures found = sweep_code_columns(line + *code_columns_, sweep_, readable);
     if (!readable) return false;
     std::uint64_t word = 0;
     std::memcpy(&word, line + frequency_->offset, 8);
     const auto value = read_integer_word(word, frequency_->width, frequency_->blank);
     if (!value) return false;
     due_[static_cast<std::size_t>(codes_)] = *value;
-    take(found, line + *code_columns_);
+    captures_ = found;
+    if (found.twos != 0) [[unlikely]] {
+      captures_.twos = sort_high_codes(line + *code_columns_, found.twos, conv_.line_number, notes_);
+    }
     // The codes are kept, so that cap can be set from them when the stage ends.
     std::memcpy(last_codes_.data(), line + *code_columns_, kSweep);
     tallied_ = true;
@@ -313,11 +311,13 @@ class RecordDecoder {
     const char* columns = conv_.line.data() + *code_columns_;
     if (*code_columns_ + kSweep > kLineWidth) columns = copy_code_columns(padded_).data();
     bool readable = false;
-    const Sweep found = sweep_code_columns(columns, sweep_, readable);
+    captures_ = sweep_code_columns(columns, sweep_, readable);
     if (!readable) return Decode::error;
     const Decode outcome = layout_.plan()->decode_from(conv_.line, due_, static_cast<std::size_t>(codes_));
     if (outcome == Decode::decoded) {
-      take(found, columns);
+      if (captures_.twos != 0) [[unlikely]] {
+        captures_.twos = sort_high_codes(columns, captures_.twos, conv_.line_number, notes_);
+      }
       copy_code_columns(last_codes_);
       tallied_ = true;
     }
@@ -334,13 +334,6 @@ class RecordDecoder {
 
  private:
   using CodeColumns = std::array<char, kSweep>;
-
-  /// Takes the captures of the swept record that decodes, its code columns
-  /// from `columns` on.
-  void take(const Sweep& found, const char* columns) {
-    captures_ = {found.caught, 0};
-    if (found.high != 0) [[unlikely]] captures_.twos = sort_high_codes(columns, found.high, conv_.line_number, notes_);
-  }
 
   /// The kSweep columns of the current line from the first code on into
   /// `to`, blanks past the line's end.
