@@ -39,3 +39,20 @@ std::optional<ImportShape> import_shape_named(std::string_view name) {
 }
 
 }  // namespace obrantis
+
+namespace obrantis {
+
+std::string_view role_name(ColumnRole role) {
+  switch (role) {
+    case ColumnRole::history: return "history";
+    case ColumnRole::count: return "count";
+    case ColumnRole::group: return "group";
+    case ColumnRole::id: return "id";
+    case ColumnRole::occasion: return "occasion";
+    case ColumnRole::lost: return "lost";
+    case ColumnRole::not_read: return "not read";
+  }
+  return "";
+}
+
+}  // namespace obrantis
