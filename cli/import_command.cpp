@@ -11,6 +11,7 @@
 #include "cli/file_source.h"
 #include "cli/platform.h"
 #include "core/failure.h"
+#include "import/choice.h"
 #include "import/importer.h"
 
 namespace obrantis {
@@ -123,6 +124,67 @@ Command parse(std::span<const std::string_view> args) {
   return command;
 }
 
+/// `value` as a shell word: as it is when it holds only characters a shell leaves alone, else in
+/// single quotes.
+std::string shell_word(std::string_view value) {
+  const bool plain = !value.empty() && value.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                               "0123456789_.,=:/+-@%") == std::string_view::npos;
+  if (plain) return std::string(value);
+  std::string word = "'";
+  for (const char c : value) {
+    if (c == '\'') {
+      word += "'\\''";
+    } else {
+      word += c;
+    }
+  }
+  return word + "'";
+}
+
+/// "--group 1 or --group 2": each answer as the option that gives it, the first few.
+std::string alternatives(const ImportChoice& choice, const std::string& option, const std::string& prefix = "") {
+  constexpr std::size_t kShown = 6;
+  std::string text;
+  const std::size_t n = choice.candidates.size();
+  for (std::size_t k = 0; k < n && k < kShown; ++k) {
+    if (k != 0) text += k + 1 == n ? " or " : ", ";
+    text += option + " " + shell_word(prefix + choice.candidates[k].value);
+  }
+  if (n > kShown) text += " (or another of the " + std::to_string(n) + ")";
+  return text;
+}
+
+}  // namespace
+
+std::string command_line_answers(const ImportChoice& choice) {
+  switch (choice.kind) {
+    case ChoiceKind::count_column: {
+      std::string text = "choose one with " + alternatives(choice, "--group");
+      if (choice.pool) text += ", or add them all up with --pool";
+      return text;
+    }
+    case ChoiceKind::count_columns:
+      return "if only the first columns are counts, say how many with " + alternatives(choice, "--counts");
+    case ChoiceKind::group_level:
+      return "take the rows of one level with " + alternatives(choice, "--group", choice.subject + "=");
+    case ChoiceKind::code_meanings: {
+      std::string map;
+      for (const auto& candidate : choice.candidates) map += (map.empty() ? "" : ",") + candidate.value + "=?";
+      return "say what each code means with --codes " + shell_word(map) +
+             ", each ? being 0 (not caught), 1 (caught) or lost (caught and not released)";
+    }
+    case ChoiceKind::history_columns:
+      return "name the histories with " + alternatives(choice, "--history");
+    case ChoiceKind::capture_columns:
+      return "name the animal's and the occasion's columns with --id COLUMN --occasion COLUMN";
+    case ChoiceKind::date_order:
+      return "say how the dates are written with " + alternatives(choice, "--date-order");
+  }
+  return "";
+}
+
+namespace {
+
 void read_all(std::istream& stream, const std::string& what, Importer& importer) {
   std::vector<char> block(kBlock);
   for (;;) {
@@ -175,7 +237,11 @@ int run_import_command(std::span<const std::string_view> args, std::istream& in,
     // Messages about an option or about the file itself name them already.
     const std::string_view message = failure.what();
     const bool named = message.starts_with("-") || message.starts_with("cannot ");
-    err << "obrantis: import: " << (named ? "" : what + ": ") << message << '\n';
+    err << "obrantis: import: " << (named ? "" : what + ": ") << message;
+    if (const auto* needed = dynamic_cast<const import::ChoiceNeeded*>(&failure)) {
+      err << "; " << command_line_answers(needed->choice());
+    }
+    err << '\n';
   } catch (const std::bad_alloc&) {
     err << "obrantis: import: " << what << ": out of memory\n";
   }
