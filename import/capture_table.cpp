@@ -70,9 +70,16 @@ class Animals {
 
   Animals() : entries_(std::size_t{1} << kFirstBits), shift_(64 - kFirstBits) {}
 
-  /// The slot of the animal `id` (not empty, at most kMaxIdBytes), added when new.
-  std::size_t find(std::string_view id) {
-    const std::uint64_t h = hash_of(id);
+  /// Asks for the memory of the slot where the animal of hash `h` is looked for first, so that a
+  /// few rows later its find does not wait for it.
+  void prefetch(std::uint64_t h) const {
+    const auto slot = static_cast<std::size_t>(h >> shift_);
+    __builtin_prefetch(&entries_[slot]);
+    __builtin_prefetch(&entries_[(slot + 2) & (entries_.size() - 1)]);
+  }
+
+  /// The slot of the animal `id` (not empty, at most kMaxIdBytes) of hash `h` (hash_of), added when new.
+  std::size_t find(std::string_view id, std::uint64_t h) {
     const std::size_t mask = entries_.size() - 1;
     std::size_t slot = static_cast<std::size_t>(h >> shift_);
     for (;;) {
@@ -85,7 +92,7 @@ class Animals {
     if (!alternative_.empty()) alternative_[slot] = Masks{};
     if (4 * ++size_ > 3 * entries_.size()) {
       grow();
-      return find(id);
+      return find(id, h);
     }
     return slot;
   }
@@ -150,12 +157,29 @@ class Animals {
     }
     --shift_;
     const std::size_t mask = entries_.size() - 1;
-    for (std::size_t i = 0; i < old.size(); ++i) {
-      if (old[i].length == 0) continue;
-      std::size_t slot = static_cast<std::size_t>(hash_of(id(old[i])) >> shift_);
+    // Each entry's new slot is asked for from memory a few entries before it is written there.
+    constexpr std::size_t kAhead = 16;
+    std::array<std::pair<std::size_t, std::size_t>, kAhead> ahead{};  // old index, first slot
+    std::size_t queued = 0;
+    std::size_t placed = 0;
+    const auto put = [&](std::size_t i, std::size_t slot) {
       while (entries_[slot].length != 0) slot = (slot + 1) & mask;
       entries_[slot] = old[i];
       if (!old_alternative.empty()) alternative_[slot] = old_alternative[i];
+    };
+    for (std::size_t i = 0; i < old.size(); ++i) {
+      if (old[i].length == 0) continue;
+      const auto slot = static_cast<std::size_t>(hash_of(id(old[i])) >> shift_);
+      __builtin_prefetch(&entries_[slot], 1);
+      if (queued - placed == kAhead) {
+        const auto [j, first] = ahead[placed++ % kAhead];
+        put(j, first);
+      }
+      ahead[queued++ % kAhead] = {i, slot};
+    }
+    while (placed < queued) {
+      const auto [j, first] = ahead[placed++ % kAhead];
+      put(j, first);
     }
   }
 
@@ -198,6 +222,28 @@ class CaptureTable final : public RowReader {
   std::string order_words(Order order) const { return order == mdy ? "month/day/year" : "day/month/year"; }
   void check_levels();
 
+  /// A row read and not yet tallied: its animal's slot is fetched from memory meanwhile.
+  struct Pending {
+    std::uint64_t hash;
+    std::int64_t key;
+    std::int64_t other;
+    std::uint16_t level;
+    std::uint8_t length;
+    bool two;
+    bool lost;
+    char id[47];
+  };
+  static constexpr std::size_t kPending = 64;
+  void tally(std::string_view id, std::uint64_t hash, std::int64_t key, std::int64_t other, bool two, bool lost,
+             std::uint16_t level);
+  /// Tallies every row pending, in the order read.
+  void flush() {
+    for (; pending_done_ < pending_count_; ++pending_done_) {
+      const Pending& p = pending_[pending_done_ % kPending];
+      tally({p.id, p.length}, p.hash, p.key, p.other, p.two, p.lost, p.level);
+    }
+  }
+
   ImportState& state_;
   std::vector<std::string> names_;
   std::vector<ColumnRole> roles_;
@@ -236,6 +282,10 @@ class CaptureTable final : public RowReader {
   std::int64_t conflicting_animals_ = 0;
   std::vector<std::int64_t> level_animals_;
 
+  std::array<Pending, kPending> pending_{};
+  std::size_t pending_count_ = 0;  ///< rows put in pending_, ever
+  std::size_t pending_done_ = 0;   ///< of them, tallied
+
   std::int64_t rows_without_id_ = 0;
   std::int64_t rows_ = 0;
   long first_row_ = 0;
@@ -253,7 +303,12 @@ std::size_t CaptureTable::column_named(const std::string& reference, const std::
   }
   std::string list;
   for (std::size_t k = 0; k < names_.size(); ++k) {
-    list += (k == 0 ? "" : ", ") + std::to_string(k + 1) + (names_[k].empty() ? "" : " " + shown(names_[k]));
+    if (k != 0) list += ", ";
+    list += std::to_string(k + 1);
+    if (!names_[k].empty()) {
+      list += ' ';
+      list += shown(names_[k]);
+    }
   }
   fail(option + " " + shown(reference) + ": the table has no such column; its columns are " + list);
 }
@@ -355,6 +410,7 @@ void CaptureTable::mark(std::size_t reading, std::int64_t key, Animals::Masks& m
 }
 
 void CaptureTable::settle(Order order, std::string_view cell, long row) {
+  flush();
   if (two_ && order == dmy) {
     animals_.take_alternative();
     std::swap(occasions_[0], occasions_[1]);
@@ -459,6 +515,7 @@ void CaptureTable::read(std::span<const std::string_view> cells, long row) {
       if (!two_ && occasion.first != occasion.second) {
         // The first date that the two orders read differently: every animal so far has its masks in both
         // readings alike.
+        flush();
         animals_.keep_alternative(true);
         occasions_[1] = occasions_[0];
         for (std::size_t i = 0; i < animals_.slots(); ++i) animals_.alternative()[i] = animals_[i].masks;
@@ -477,17 +534,44 @@ void CaptureTable::read(std::span<const std::string_view> cells, long row) {
   }
 
   const bool lost = lost_column_ != kNone && cells[lost_column_] == lost_value_;
-  const std::size_t slot = animals_.find(id);
-  Animals::Entry& animal = animals_[slot];
-  mark(0, key, animal.masks, lost);
-  if (two) mark(1, other, animals_.alternative()[slot], lost);
+  std::uint16_t level = kNoLevel;
   if (group_ != kNone) {
     const std::string_view group_cell = cells[group_];
     if (level_given_ && group_cell != level_) ++state_.other_group_rows;
-    const std::uint16_t level = level_of(group_cell);
-    if (animal.level == kNoLevel) animal.level = level;
-    else if (animal.level != level) note_conflict(animal, level);
+    level = level_of(group_cell);
   }
+  const std::uint64_t hash = hash_of(id);
+  if (id.size() > sizeof(Pending::id)) {
+    flush();
+    tally(id, hash, key, other, two, lost, level);
+    return;
+  }
+  // The row waits in a ring of a few rows while its animal's slot comes from memory.
+  if (pending_count_ - pending_done_ == kPending) {
+    const Pending& p = pending_[pending_done_++ % kPending];
+    tally({p.id, p.length}, p.hash, p.key, p.other, p.two, p.lost, p.level);
+  }
+  Pending& p = pending_[pending_count_++ % kPending];
+  p.hash = hash;
+  p.key = key;
+  p.other = other;
+  p.level = level;
+  p.length = static_cast<std::uint8_t>(id.size());
+  p.two = two;
+  p.lost = lost;
+  std::memcpy(p.id, id.data(), id.size());
+  animals_.prefetch(hash);
+}
+
+void CaptureTable::tally(std::string_view id, std::uint64_t hash, std::int64_t key, std::int64_t other, bool two,
+                         bool lost, std::uint16_t level) {
+  const std::size_t slot = animals_.find(id, hash);
+  Animals::Entry& animal = animals_[slot];
+  mark(0, key, animal.masks, lost);
+  if (two) mark(1, other, animals_.alternative()[slot], lost);
+  if (level == kNoLevel) return;
+  if (animal.level == kNoLevel) animal.level = level;
+  else if (animal.level != level) note_conflict(animal, level);
 }
 
 std::string CaptureTable::key_label(std::int64_t key) const {
@@ -500,7 +584,10 @@ void CaptureTable::check_levels() {
     std::string list;
     for (const auto& conflict : conflicts_) {
       list += (list.empty() ? "" : "; ") + quoted(conflict.id) + ":";
-      for (const auto level : conflict.levels) list += " " + quoted(levels_[level]);
+      for (const auto level : conflict.levels) {
+        list += ' ';
+        list += quoted(levels_[level]);
+      }
     }
     if (conflicting_animals_ > static_cast<std::int64_t>(conflicts_.size())) {
       list += "; and " + with_commas(conflicting_animals_ - static_cast<std::int64_t>(conflicts_.size())) + " more";
@@ -537,6 +624,7 @@ void CaptureTable::check_levels() {
 }
 
 void CaptureTable::finish() {
+  flush();
   const OptionNames& words = state_.options.names;
   if (rows_ == 0) fail("the table has a header row and no row of data");
   if (animals_.size() == 0) {

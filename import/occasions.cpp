@@ -19,7 +19,11 @@ int digits(std::string_view text, std::size_t& at, std::size_t most) {
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-std::string two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string two(int n) {
+  std::string text = std::to_string(n);
+  if (n < 10) text.insert(text.begin(), '0');
+  return text;
+}
 
 std::string iso_text(std::int64_t days) {
   // The civil date of a day number (Howard Hinnant's algorithm).
@@ -43,6 +47,17 @@ OccasionCell read_occasion(std::string_view cell) {
   OccasionCell read;
   if (cell.empty()) return read;
   std::size_t at = 0;
+  const auto digit = [&](std::size_t i) { return cell[i] >= '0' && cell[i] <= '9'; };
+  if (cell.size() == 10 && cell[4] == '-' && cell[7] == '-' && digit(0) && digit(1) && digit(2) && digit(3) &&
+      digit(5) && digit(6) && digit(8) && digit(9)) {
+    // The usual ISO date, read at once.
+    const auto two_digits = [&](std::size_t i) { return (cell[i] - '0') * 10 + (cell[i + 1] - '0'); };
+    const int year = two_digits(0) * 100 + two_digits(2);
+    const int month = two_digits(5);
+    const int day = two_digits(8);
+    if (valid_date(year, month, day)) read = {OccasionForm::iso, 0, year, month, day};
+    return read;
+  }
   if (cell.find_first_not_of("0123456789") == std::string_view::npos ||
       (cell[0] == '-' && cell.size() > 1 && cell.find_first_not_of("0123456789", 1) == std::string_view::npos)) {
     if (cell.size() > 18) return read;
