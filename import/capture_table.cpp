@@ -347,7 +347,7 @@ void CaptureTable::start(const std::vector<std::string>& names) {
   if (names_.size() > 1 && names_[0].empty()) why_[0] = "row names";
 
   const std::string per_animal = ": in a table of one row per capture every row is one capture of one animal";
-  if (!options.count.empty()) fail(words.count + " " + options.count + per_animal + ", so there is no count column");
+  if (!options.count.empty() && options.count != "none") fail(words.count + " " + options.count + per_animal + ", so there is no count column");
   if (!options.counts.empty()) fail(words.counts + " " + options.counts + per_animal + ", so there are no count columns");
   if (options.pool) fail(words.pool + per_animal + ", so there are no count columns to add up");
   if (!options.history.empty()) {
@@ -694,8 +694,6 @@ void CaptureTable::finish() {
 
   const auto chosen = static_cast<std::uint16_t>(
       level_given_ ? std::find(levels_.begin(), levels_.end(), level_) - levels_.begin() : 0);
-  std::int64_t captures = 0;
-  std::int64_t taken = 0;
   std::int64_t lost_after = 0;
   std::string first_lost_after;
   for (std::size_t i = 0; i < animals_.slots(); ++i) {
@@ -719,8 +717,6 @@ void CaptureTable::finish() {
       }
     }
     const int caught_count = std::popcount(caught);
-    captures += caught_count;
-    ++taken;
     for (int k = 0; k < caught_count; ++k) state_.code_counts.count(static_cast<unsigned char>('1'));
     for (int k = caught_count; k < periods; ++k) state_.code_counts.count(static_cast<unsigned char>('0'));
     state_.add(last_row_, caught, lost != 0, 1, 0);
