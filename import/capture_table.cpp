@@ -82,10 +82,16 @@ class Animals {
   std::size_t find(std::string_view id, std::uint64_t h) {
     const std::size_t mask = entries_.size() - 1;
     std::size_t slot = static_cast<std::size_t>(h >> shift_);
+    // The bytes an entry of this ID holds, zeros after a short ID: compared in one piece.
+    char held[kInline] = {};
+    std::memcpy(held, id.data(), std::min(id.size(), id.size() <= kInline ? kInline : std::size_t{8}));
     for (;;) {
-      Entry& e = entries_[slot];
+      const Entry& e = entries_[slot];
       if (e.length == 0) break;
-      if (e.length == id.size() && same(e, id)) return slot;
+      if (e.length == id.size() && std::memcmp(e.id, held, id.size() <= kInline ? kInline : 8) == 0 &&
+          (id.size() <= kInline || same_tail(e, id))) {
+        return slot;
+      }
       slot = (slot + 1) & mask;
     }
     place(entries_[slot], id);
@@ -126,11 +132,11 @@ class Animals {
  private:
   static constexpr int kFirstBits = 10;
 
-  bool same(const Entry& e, std::string_view id) const {
-    if (id.size() <= kInline) return std::memcmp(e.id, id.data(), id.size()) == 0;
+  /// Whether the long ID `id` is the one of `e` in the arena.
+  bool same_tail(const Entry& e, std::string_view id) const {
     std::uint32_t offset = 0;
     std::memcpy(&offset, e.id + 8, 4);
-    return std::memcmp(e.id, id.data(), 8) == 0 && std::memcmp(arena_.data() + offset, id.data(), id.size()) == 0;
+    return std::memcmp(arena_.data() + offset, id.data(), id.size()) == 0;
   }
 
   void place(Entry& e, std::string_view id) {

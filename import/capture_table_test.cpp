@@ -69,6 +69,9 @@ TEST(CaptureTable, MakesOneHistoryPerAnimalOverTheOccasionsOfTheFile) {
       {"IDs longer than an entry holds, told apart past their first bytes",
        "id,occ\nring-000000000001,1\nring-000000000002,2\nring-000000000001,3\n", captures("id", "occ"),
        "FORMAT (3I1,1X,I4)\nPERIODS=3\nINTERVALS=1,1\n101    1\n010    1\n"},
+      {"IDs longer than a row kept waiting holds", "id,occ\n" + std::string(60, 'x') + "1,1\n" + std::string(60, 'x') +
+       "2,2\n" + std::string(60, 'x') + "1,3\n", captures("id", "occ"),
+       "FORMAT (3I1,1X,I4)\nPERIODS=3\nINTERVALS=1,1\n101    1\n010    1\n"},
   };
   for (const auto& c : cases) {
     const ImportResult result = import_histories(c.input, c.options);
