@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "import/cell_limits.h"
+#include "import/choice.h"
 #include "import/codes_reader.h"
 #include "import/histories_reader.h"
 #include "import/import_state.h"
@@ -138,6 +139,11 @@ ImportResult import_histories(std::string_view bytes, const ImportOptions& optio
     Importer importer(options);
     importer.feed(bytes);
     result = importer.finish();
+  } catch (const ChoiceNeeded& needed) {
+    result = ImportResult{};
+    result.status = 2;
+    result.failure = needed.what();
+    result.choice = needed.choice();
   } catch (const RuntimeFailure& failure) {
     result = ImportResult{};
     result.status = 2;
