@@ -60,6 +60,12 @@ std::string shared_code(const Entry& a, const Entry& b) {
   return "";
 }
 
+/// The codes the tally does not keep one by one, in words.
+std::string other_codes() {
+  return "other codes (past the " + std::to_string(CodeCounter::kKeptCodes) + " distinct codes kept, or longer than " +
+         std::to_string(CodeCounter::kKeptLength) + " characters)";
+}
+
 std::string times(std::uint64_t n) {
   return with_commas(static_cast<std::int64_t>(n)) + (n == 1 ? " time" : " times");
 }
@@ -267,8 +273,7 @@ std::string CodeCounter::report(const CodeMap& map) const {
     others += std::string(meaning(static_cast<Code>(read))) + " " + times(other_.times[read]);
   }
   if (!others.empty()) {
-    text += (text.empty() ? "" : ", ") + std::string("other codes (beyond the ") + std::to_string(kKeptCodes) +
-            " kept) " + others;
+    text += (text.empty() ? "" : ", ") + other_codes() + " " + others;
   }
   return text.empty() ? "none" : text;
 }
@@ -313,9 +318,8 @@ void CodeCounter::fail_unknown(const CodeMap& map) const {
     if (other_.first_length > kShownLength) {
       first += "... (" + with_commas(static_cast<std::int64_t>(other_.first_length)) + " characters)";
     }
-    codes += (codes.empty() ? "" : "; ") + std::string("beyond the ") + std::to_string(kKeptCodes) +
-             " codes kept, other codes found " + times(other_.unknown_times) + ", the first \"" + first + "\" at " +
-             other_.place;
+    codes += (codes.empty() ? "" : "; ") + other_codes() + " found " + times(other_.unknown_times) + ", the first \"" +
+             first + "\" at " + other_.place;
     long_codes = true;
   }
   std::string message = map.given() ? "the map of codes gives no meaning to codes found in the file"

@@ -145,7 +145,7 @@ TEST(CodeCounter, TheTallyAndItsMessagesAreBoundedForAnyNumberOfDistinctCodes) {
   EXPECT_FALSE(counter.any_unknown());
   const std::string report = counter.report(range);
   EXPECT_LT(report.size(), 4000u);
-  EXPECT_NE(report.find("other codes (beyond the 100 kept) caught 1,999,900 times"), std::string::npos) << report;
+  EXPECT_NE(report.find("other codes (past the 100 distinct codes kept, or longer than 64 characters) caught 1,999,900 times"), std::string::npos) << report;
 
   // A thousand and one long codes, none with a meaning: each shown cut, with its length.
   const CodeMap none;
@@ -160,7 +160,7 @@ TEST(CodeCounter, TheTallyAndItsMessagesAreBoundedForAnyNumberOfDistinctCodes) {
   const ImportChoice choice = asked(unknown, none, message);
   EXPECT_TRUE(choice.candidates.empty());  // none is short enough to be kept
   EXPECT_LT(message.size(), 1000u) << message;
-  EXPECT_NE(message.find("other codes found 1,001 times, the first \"0xxxxxxxxxxxxxxxxxxx... (100,000 characters)\" at "
+  EXPECT_NE(message.find("characters) found 1,001 times, the first \"0xxxxxxxxxxxxxxxxxxx... (100,000 characters)\" at "
                          "line 1, column 3"),
             std::string::npos)
       << message;
@@ -174,7 +174,7 @@ TEST(CodeCounter, TheTallyAndItsMessagesAreBoundedForAnyNumberOfDistinctCodes) {
   const ImportChoice kept = asked(many, none, message);
   EXPECT_EQ(kept.candidates.size(), CodeCounter::kKeptCodes);
   EXPECT_LT(message.size(), 3000u) << message;
-  EXPECT_NE(message.find(" and 70 more; beyond the 100 codes kept, other codes found 390 times"), std::string::npos)
+  EXPECT_NE(message.find(" and 70 more; other codes (past the 100 distinct codes kept, or longer than 64 characters) found 390 times"), std::string::npos)
       << message;
 }
 
