@@ -131,10 +131,14 @@ bool HistoriesReader::read(std::string_view line, long number) {
                                    std::to_string(given_ ? *given_ : columns_));
   }
   ++state_.data_lines;
-  Key key{caught, lost_code, {}};
-  key.values.assign(values_.begin(), values_.begin() + static_cast<std::ptrdiff_t>(std::min(counts_, values_.size())));
-  Lines& lines = lines_[std::move(key)];
-  if (lines.lines++ == 0) lines.first = number;
+  // Looked up with one key kept for the purpose, so that a line whose key
+  // was seen before allocates nothing.
+  probe_.caught = caught;
+  probe_.lost_code = lost_code;
+  probe_.values.assign(values_.begin(), values_.begin() + static_cast<std::ptrdiff_t>(std::min(counts_, values_.size())));
+  auto found = lines_.find(probe_);
+  if (found == lines_.end()) found = lines_.emplace(probe_, Lines{number, 0}).first;
+  ++found->second.lines;
   return true;
 }
 

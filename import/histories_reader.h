@@ -68,6 +68,7 @@ class HistoriesReader final : public ShapeReader {
   std::vector<std::int64_t> values_;
   std::vector<TooLarge> too_large_;  ///< per column, the first whole number past 2147483647
   std::unordered_map<Key, Lines, KeyHash> lines_;
+  Key probe_;
 };
 
 }  // namespace obrantis::import
