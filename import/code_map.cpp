@@ -202,7 +202,9 @@ Code CodeMap::of(std::string_view code) const {
   return Code::unknown;
 }
 
-void CodeCounter::count(std::string_view code, Code read) {
+void CodeCounter::count(std::string_view code) { count(code, Code::unknown, true); }
+
+void CodeCounter::count(std::string_view code, Code read, bool untold) {
   if (code.size() == 1) {
     count(static_cast<unsigned char>(code[0]));
     return;
@@ -217,7 +219,11 @@ void CodeCounter::count(std::string_view code, Code read) {
     tally.read = read;
     return;
   }
-  ++other_.times[static_cast<std::size_t>(read)];
+  if (untold) {
+    ++other_.untold_times;
+  } else {
+    ++other_.times[static_cast<std::size_t>(read)];
+  }
 }
 
 void CodeCounter::unknown(std::string_view code, long line, std::size_t column) {
@@ -272,6 +278,7 @@ std::string CodeCounter::report(const CodeMap& map) const {
     if (!others.empty()) others += ", ";
     others += std::string(meaning(static_cast<Code>(read))) + " " + times(other_.times[read]);
   }
+  if (other_.untold_times != 0) others += (others.empty() ? "" : ", ") + times(other_.untold_times);
   if (!others.empty()) {
     text += (text.empty() ? "" : ", ") + other_codes() + " " + others;
   }
@@ -286,7 +293,7 @@ void CodeCounter::fail_unknown(const CodeMap& map) const {
   const auto add = [&](std::string_view code, std::uint64_t n, const std::string& place) {
     ChoiceCandidate candidate;
     candidate.value = std::string(code);
-    candidate.label = shown_code(code);
+    candidate.label = code.empty() ? "an empty cell" : shown_code(code);
     candidate.animals = static_cast<std::int64_t>(n);
     candidate.place = place;
     candidate.missing_mark = is_missing_mark(code);
@@ -308,7 +315,7 @@ void CodeCounter::fail_unknown(const CodeMap& map) const {
     std::size_t& listed = candidate.missing_mark ? missing_listed : codes_listed;
     long_codes |= !candidate.missing_mark && candidate.value.size() > 1;
     if (listed++ >= kListed) continue;
-    list += (list.empty() ? "" : ", ") + (candidate.value.empty() ? std::string("an empty cell") : "\"" + candidate.label + "\"") +
+    list += (list.empty() ? "" : ", ") + (candidate.value.empty() ? candidate.label : "\"" + candidate.label + "\"") +
             " (" + times(static_cast<std::uint64_t>(candidate.animals)) + ", first at " + candidate.place + ")";
   }
   if (codes_listed > kListed) codes += " and " + std::to_string(codes_listed - kListed) + " more";
