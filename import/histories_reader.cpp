@@ -19,17 +19,17 @@ bool is_whole(std::string_view word) {
   return !word.empty() && word.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+std::uint64_t key_hash(std::uint64_t caught, bool lost_code, const std::int64_t* values, std::size_t n) {
+  std::uint64_t h = (caught ^ (lost_code ? 0x5bd1e9955bd1e995ULL : 0)) * 0x9E3779B97F4A7C15ULL;
+  for (std::size_t k = 0; k < n; ++k) h = (h ^ static_cast<std::uint64_t>(values[k])) * 0x9E3779B97F4A7C15ULL;
+  return h ^ h >> 32;
+}
+
 std::string count_expected() {
   return "a count (a whole number of animals, negative for animals lost, at most " + std::to_string(kMaxCount) + ")";
 }
 
 }  // namespace
-
-std::size_t HistoriesReader::KeyHash::operator()(const Key& key) const {
-  std::uint64_t h = key.caught * 0x9E3779B97F4A7C15ULL ^ (key.lost_code ? 0x5bd1e995ULL : 0);
-  for (const std::int64_t v : key.values) h = (h ^ static_cast<std::uint64_t>(v)) * 0x100000001B3ULL;
-  return static_cast<std::size_t>(h ^ h >> 29);
-}
 
 HistoriesReader::HistoriesReader(ImportState& state) : state_(state) {
   const std::string& counts = state.options.counts;
@@ -131,30 +131,69 @@ bool HistoriesReader::read(std::string_view line, long number) {
                                    std::to_string(given_ ? *given_ : columns_));
   }
   ++state_.data_lines;
-  // Looked up with one key kept for the purpose, so that a line whose key
-  // was seen before allocates nothing.
-  probe_.caught = caught;
-  probe_.lost_code = lost_code;
-  probe_.values.assign(values_.begin(), values_.begin() + static_cast<std::ptrdiff_t>(std::min(counts_, values_.size())));
-  auto found = lines_.find(probe_);
-  if (found == lines_.end()) found = lines_.emplace(probe_, Lines{number, 0}).first;
-  ++found->second.lines;
+  if (width_ == 0) {
+    width_ = kFixed + counts_;
+    slots_.assign(1024, 0);
+  }
+  tally(caught, lost_code, values_.data(), number, 1);
   return true;
+}
+
+void HistoriesReader::tally(std::uint64_t caught, bool lost_code, const std::int64_t* values, long first,
+                            std::int64_t lines) {
+  const std::size_t counts = width_ - kFixed;
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = key_hash(caught, lost_code, values, counts) & mask;
+  for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    std::int64_t* entry = &entries_[(slots_[slot] - 1) * width_];
+    if (static_cast<std::uint64_t>(entry[0]) != caught || (entry[1] != 0) != lost_code ||
+        !std::equal(values, values + counts, entry + kFixed)) {
+      continue;
+    }
+    entry[2] = std::min<std::int64_t>(entry[2], first);
+    entry[3] += lines;
+    return;
+  }
+  const std::size_t index = entries_.size() / width_;
+  if (index >= std::numeric_limits<std::uint32_t>::max() - 1) {
+    fail_at(first, 1, "more distinct histories with their counts than the import can hold");
+  }
+  entries_.push_back(static_cast<std::int64_t>(caught));
+  entries_.push_back(lost_code ? 1 : 0);
+  entries_.push_back(first);
+  entries_.push_back(lines);
+  entries_.insert(entries_.end(), values, values + counts);
+  slots_[slot] = static_cast<std::uint32_t>(index + 1);
+  if (2 * (index + 1) > slots_.size()) grow();
+}
+
+void HistoriesReader::grow() {
+  slots_.assign(slots_.size() * 2, 0);
+  const std::size_t mask = slots_.size() - 1;
+  const std::size_t counts = width_ - kFixed;
+  for (std::size_t index = 0; index * width_ < entries_.size(); ++index) {
+    const std::int64_t* entry = &entries_[index * width_];
+    std::size_t slot = key_hash(static_cast<std::uint64_t>(entry[0]), entry[1] != 0, entry + kFixed, counts) & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = static_cast<std::uint32_t>(index + 1);
+  }
 }
 
 void HistoriesReader::cut_counts(std::size_t counts) {
   counts_ = counts;
   if (values_.size() > counts) values_.resize(counts);
-  if (lines_.empty() || lines_.begin()->first.values.size() <= counts) return;
-  // The lines tallied so far, merged again on the columns that may still be counts.
-  std::unordered_map<Key, Lines, KeyHash> cut;
-  for (auto& [key, lines] : lines_) {
-    Key shorter{key.caught, key.lost_code, {key.values.begin(), key.values.begin() + static_cast<std::ptrdiff_t>(counts)}};
-    Lines& merged = cut[std::move(shorter)];
-    merged.first = merged.lines == 0 ? lines.first : std::min(merged.first, lines.first);
-    merged.lines += lines.lines;
+  if (width_ == 0 || width_ <= kFixed + counts) return;
+  // The lines tallied so far, merged again on the columns that may still be
+  // counts; the entries stay in the order of their first line.
+  const std::vector<std::int64_t> before = std::move(entries_);
+  const std::size_t old_width = width_;
+  entries_.clear();
+  width_ = kFixed + counts;
+  slots_.assign(slots_.size(), 0);
+  for (std::size_t at = 0; at < before.size(); at += old_width) {
+    tally(static_cast<std::uint64_t>(before[at]), before[at + 1] != 0, &before[at + kFixed], static_cast<long>(before[at + 2]),
+          before[at + 3]);
   }
-  lines_ = std::move(cut);
 }
 
 void HistoriesReader::finish() {
@@ -183,21 +222,19 @@ void HistoriesReader::finish() {
   for (std::size_t c = 1; c <= counts_; ++c) columns.push_back(std::to_string(c));
   state_.counts.set_columns(std::move(columns));
 
-  // Every line again, in the order of the first line of each, so that a
+  // Every line again, in the order of the first line of each key, so that a
   // failure of the tally names the line where it first happens.
-  std::vector<std::pair<const Key*, const Lines*>> order;
-  order.reserve(lines_.size());
-  for (const auto& [key, lines] : lines_) order.emplace_back(&key, &lines);
-  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.second->first < b.second->first; });
-  for (const auto& [key, lines] : order) {
-    for (std::int64_t n = 0; n < lines->lines; ++n) {
+  for (std::size_t at = 0; at < entries_.size(); at += width_) {
+    const std::int64_t* entry = &entries_[at];
+    for (std::int64_t n = 0; n < entry[3]; ++n) {
       std::int64_t released = 0;
       std::int64_t lost = 0;
-      state_.counts.take(key->values.data(), released, lost);
-      state_.add(lines->first, key->caught, key->lost_code, released, lost);
+      state_.counts.take(entry + kFixed, released, lost);
+      state_.add(static_cast<long>(entry[2]), static_cast<std::uint64_t>(entry[0]), entry[1] != 0, released, lost);
     }
   }
-  lines_.clear();
+  entries_.clear();
+  slots_.clear();
 }
 
 std::string HistoriesReader::describe() const {

@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "import/shape_reader.h"
@@ -40,25 +39,15 @@ class HistoriesReader final : public ShapeReader {
   std::size_t columns_not_read() const { return columns_ > counts_ ? columns_ - counts_ : 0; }
 
  private:
-  struct Key {
-    std::uint64_t caught = 0;
-    bool lost_code = false;
-    std::vector<std::int64_t> values;  ///< the columns that may be counts
-    bool operator==(const Key&) const = default;
-  };
-  struct KeyHash {
-    std::size_t operator()(const Key& key) const;
-  };
-  struct Lines {
-    long first = 0;         ///< the first line of this key
-    std::int64_t lines = 0;
-  };
   struct TooLarge {
     long line = 0;          ///< 0: none
     std::size_t column = 0;
     std::string text;
   };
   void cut_counts(std::size_t counts);
+  /// Adds `lines` lines (the first at `first`) to the entry of the key (caught, lost_code, values).
+  void tally(std::uint64_t caught, bool lost_code, const std::int64_t* values, long first, std::int64_t lines);
+  void grow();
 
   ImportState& state_;
   std::optional<std::size_t> given_;  ///< --counts
@@ -67,8 +56,14 @@ class HistoriesReader final : public ShapeReader {
   std::size_t counts_ = 0;   ///< columns that are, or may still be, counts
   std::vector<std::int64_t> values_;
   std::vector<TooLarge> too_large_;  ///< per column, the first whole number past 2147483647
-  std::unordered_map<Key, Lines, KeyHash> lines_;
-  Key probe_;
+  // The lines tallied, one entry per distinct key, in the order of their
+  // first line: caught periods, lost code, first line, lines, then the
+  // values of the `counts_` columns that may be counts; and an open-addressed
+  // index of the entries (0 a free slot, else the entry's number + 1).
+  static constexpr std::size_t kFixed = 4;
+  std::size_t width_ = 0;
+  std::vector<std::int64_t> entries_;
+  std::vector<std::uint32_t> slots_;
 };
 
 }  // namespace obrantis::import
