@@ -244,7 +244,7 @@ std::string HistoriesReader::describe() const {
   if (const std::size_t rest = columns_not_read(); rest != 0) {
     text += " and " + std::to_string(rest) + (rest == 1 ? " column" : " columns") + " not read (covariates)";
   }
-  if (!given_ && n > kFewCountColumns) text += "; of these whole numbers only the first may be counts";
+  if (!given_ && n > kFewCountColumns) text += " (whole numbers in every line: the last ones may be covariates)";
   return text;
 }
 

@@ -57,7 +57,7 @@ TEST(HistoriesReader, CountsEndAtTheFirstColumnThatIsNotWholeInEveryLine) {
        "1101    2\n0110    4\n", "history strings with 2 count columns and 1 column not read (covariates)"},
       {"five whole columns pooled: the summary says some may be covariates", "1101 1 2 3 4 5\n",
        with({{"pool", ""}}), "1101   15\n",
-       "history strings with 5 count columns; of these whole numbers only the first may be counts"},
+       "history strings with 5 count columns (whole numbers in every line: the last ones may be covariates)"},
       {"a lost code and a negative count", "1201 1 0.1\n1101 -2 0.2\n", with({{"codes", "2=lost"}}),
        "1101   -3\n", "history strings with 1 count column and 1 column not read (covariates)"},
   };
