@@ -216,7 +216,6 @@ void CodeCounter::count(std::string_view code, Code read, bool untold) {
   if (words_.size() < kKeptCodes && code.size() <= kKeptLength) {
     Tally& tally = words_[std::string(code)];
     tally.times = 1;
-    tally.read = read;
     return;
   }
   if (untold) {

@@ -96,7 +96,6 @@ class CodeCounter {
  private:
   struct Tally {
     std::uint64_t times = 0;
-    Code read = Code::unknown;  ///< longer codes: the meaning they were counted with
     std::string place;          ///< first place where the map gave it no meaning; empty if none
   };
   struct Other {
