@@ -232,7 +232,8 @@ TEST(ImportCommand, HelpShowsEveryOption) {
   const Imported result = import_command({"import", "--help"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, kImportUsage);
-  for (const auto* option : {"--group", "--pool", "--codes", "--shape", "--history", "--count", "--title", "--intervals"}) {
+  for (const auto* option : {"--group", "--pool", "--codes", "--shape", "--history", "--count", "--counts", "--id",
+                             "--occasion", "--occasion-by", "--date-order", "--lost", "--title", "--intervals"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }
   EXPECT_NE(import_command({"--help"}).out.find("obrantis import --help"), std::string::npos);
