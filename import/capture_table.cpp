@@ -18,6 +18,7 @@ namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 constexpr std::size_t kMaskBits = 64;
+constexpr std::size_t kMaxOccasionKeys = 10000;  ///< distinct occasions counted before the import stops
 constexpr std::size_t kInline = 12;          ///< IDs of up to this many bytes are kept in their entry
 constexpr std::size_t kMaxIdBytes = 65535;
 constexpr std::uint16_t kNoLevel = 0xFFFF;   ///< no row of the animal read yet
@@ -220,6 +221,8 @@ class CaptureTable final : public RowReader {
   void claim(std::size_t k, ColumnRole role, const std::string& option, std::string why);
   [[noreturn]] void ask_columns() const;
   [[noreturn]] void fail_occasion(std::string_view cell, long row, const std::string& why) const;
+  /// The failure for more occasions than periods; `how_many` in words.
+  [[noreturn]] void fail_occasions(const std::string& how_many) const;
   void mark(std::size_t reading, std::int64_t key, Animals::Masks& masks, bool lost);
   void settle(Order order, std::string_view cell, long row);
   std::uint16_t level_of(std::string_view cell);
@@ -406,10 +409,30 @@ void CaptureTable::fail_occasion(std::string_view cell, long row, const std::str
   fail(place(row, occasion_) + ": " + why + ", not " + quoted(cell));
 }
 
+void CaptureTable::fail_occasions(const std::string& how_many) const {
+  std::string advice;
+  if (kind_ == Kind::numbers) {
+    advice = "; number fewer occasions";
+  } else if (by_ != OccasionBy::year) {
+    const OccasionBy coarser = by_ == OccasionBy::day ? OccasionBy::week : by_ == OccasionBy::week ? OccasionBy::month
+                                                                                                   : OccasionBy::year;
+    advice = "; put the dates into fewer occasions with " + state_.options.names.occasion_by + " " +
+             std::string(occasion_unit(coarser));
+    if (coarser != OccasionBy::year) advice += " (or a coarser one)";
+  }
+  fail("column " + column_words(occasion_) + " holds " + how_many + " distinct occasions" +
+       (kind_ == Kind::dates ? " (" + std::string(occasion_unit(by_)) + "s)" : "") + ", and the converter takes at most " +
+       std::to_string(kMaxPeriods) + " periods" + advice);
+}
+
 void CaptureTable::mark(std::size_t reading, std::int64_t key, Animals::Masks& masks, bool lost) {
   const std::size_t bit = occasions_[reading].index(key);
-  // Past 64 occasions the bits are not kept: the import fails at the end, saying how many there are.
-  if (bit >= kMaskBits) return;
+  // Past 64 occasions the bits are not kept: the import fails at the end, saying how many there are,
+  // or here once the occasions alone would take more memory than a few animals.
+  if (bit >= kMaskBits) {
+    if (bit >= kMaxOccasionKeys) fail_occasions("more than " + with_commas(static_cast<std::int64_t>(kMaxOccasionKeys)));
+    return;
+  }
   const std::uint64_t one = std::uint64_t{1} << bit;
   masks.caught |= one;
   if (lost) masks.lost |= one;
@@ -631,7 +654,6 @@ void CaptureTable::check_levels() {
 
 void CaptureTable::finish() {
   flush();
-  const OptionNames& words = state_.options.names;
   if (rows_ == 0) fail("the table has a header row and no row of data");
   if (animals_.size() == 0) {
     fail("every row of the table lacks an animal's ID (an empty cell or NA in column " + column_words(id_) + ")");
@@ -664,18 +686,7 @@ void CaptureTable::finish() {
 
   const std::vector<std::int64_t>& keys = occasions_[0].keys();
   if (keys.size() > static_cast<std::size_t>(kMaxPeriods)) {
-    std::string advice;
-    if (kind_ == Kind::numbers) {
-      advice = "; number fewer occasions";
-    } else if (by_ != OccasionBy::year) {
-      const OccasionBy coarser = by_ == OccasionBy::day ? OccasionBy::week : by_ == OccasionBy::week ? OccasionBy::month
-                                                                                                     : OccasionBy::year;
-      advice = "; put the dates into fewer occasions with " + words.occasion_by + " " + std::string(occasion_unit(coarser));
-      if (coarser != OccasionBy::year) advice += " (or a coarser one)";
-    }
-    fail("column " + column_words(occasion_) + " holds " + with_commas(static_cast<std::int64_t>(keys.size())) +
-         " distinct occasions" + (kind_ == Kind::dates ? " (" + std::string(occasion_unit(by_)) + "s)" : "") +
-         ", and the converter takes at most " + std::to_string(kMaxPeriods) + " periods" + advice);
+    fail_occasions(with_commas(static_cast<std::int64_t>(keys.size())));
   }
   if (group_ != kNone) check_levels();
 

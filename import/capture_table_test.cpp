@@ -131,6 +131,8 @@ TEST(CaptureTable, ReadsColumnsInMemory) {
 }
 
 TEST(CaptureTable, StopsWithTheFaultOrTheChoice) {
+  std::string endless_numbers = "id,occ\n";
+  for (int k = 0; k < 10100; ++k) endless_numbers += "A," + std::to_string(k) + "\n";
   std::string many_numbers = "id,occ\n";
   std::string many_days = "id,date\n";
   for (int k = 0; k < 61; ++k) {
@@ -157,6 +159,9 @@ TEST(CaptureTable, StopsWithTheFaultOrTheChoice) {
        "\"F\" \"M\"; \"C\": \"F\" \"\""},
       {"more occasion numbers than periods", many_numbers, captures("id", "occ"),
        "column occ (2) holds 61 distinct occasions, and the converter takes at most 60 periods"},
+      {"an occasion on every row", endless_numbers, captures("id", "occ"),
+       "column occ (2) holds more than 10,000 distinct occasions, and the converter takes at most 60 periods; number "
+       "fewer occasions"},
       {"more days than periods", many_days, captures("id", "date"),
        "holds 61 distinct occasions (days), and the converter takes at most 60 periods; put the dates into fewer "
        "occasions with --occasion-by week"},
