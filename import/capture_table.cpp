@@ -348,6 +348,7 @@ void CaptureTable::ask_columns() const {
 }
 
 void CaptureTable::start(const std::vector<std::string>& names) {
+  state_.captures = true;
   const ImportOptions& options = state_.options;
   const OptionNames& words = options.names;
   names_ = names;
@@ -493,6 +494,7 @@ void CaptureTable::read(std::span<const std::string_view> cells, long row) {
   const std::string_view id = cells[id_];
   if (missing_id(id)) {
     ++rows_without_id_;
+    ++state_.rows_without_id;
     return;
   }
   if (id.size() > kMaxIdBytes) {
@@ -772,14 +774,7 @@ void CaptureTable::describe(ImportReading& reading) const {
   if (!names_.empty() && names_[0].empty() && names_.size() > 1) reading.shape += ", row names";
 }
 
-std::string CaptureTable::counts() const {
-  std::string text = "none, one animal per ID";
-  if (rows_without_id_ != 0) {
-    text += "; " + with_commas(rows_without_id_) + " " + state_.options.names.row + (rows_without_id_ == 1 ? "" : "s") +
-            " without an ID (empty or NA) left out";
-  }
-  return text;
-}
+std::string CaptureTable::counts() const { return "none, one animal per ID"; }
 
 std::string CaptureTable::groups() const {
   if (group_ == kNone || level_animals_.empty() || levels_.size() > kListedLevels) return {};

@@ -107,9 +107,10 @@ TEST(CaptureTable, SummaryStatesTheColumnsTheOccasionsAndTheIntervals) {
             "not read: mass (4)\n"
             "  periods:    3\n"
             "  intervals:  1,3 (from the occasions)\n"
-            "  lines:      6 lines read: 5 histories, 1 header row, 0 comment lines and 0 blank lines skipped\n"
-            "  counts:     none, one animal per ID; 1 line without an ID (empty or NA) left out\n"
+            "  lines:      6 lines read: 5 captures, 1 header row, 0 comment lines and 0 blank lines skipped\n"
+            "  counts:     none, one animal per ID\n"
             "  codes:      0 not caught (2), 1 caught (4)\n"
+            "  left out:   1 line without an ID (empty or NA)\n"
             "  animals:    2, 1 of them lost\n"
             "  written:    2 distinct histories, 1 loss record\n");
   EXPECT_TRUE(result.reading.intervals_derived);

@@ -56,6 +56,8 @@ ImportResult complete(ImportState& state, const std::vector<std::string>& given_
   figures.codes = state.code_counts.report(state.codes);
   figures.lines_without_animals = state.lines_without_animals;
   figures.other_group_rows = state.other_group_rows;
+  figures.rows_without_id = state.rows_without_id;
+  figures.captures = state.captures;
   figures.never_caught_lines = state.never_caught_lines;
   figures.never_caught_animals = state.never_caught_animals;
   if (reading.intervals_derived) {

@@ -210,7 +210,7 @@ TEST(ImportCommand, OneRowPerCaptureWithDatesAndADeadFlag) {
                            "  columns:    id ring (1, given); occasion date (2, given: dates); lost dead (3, given: "
                            "value \"yes\"); not read: sex (4), note (5)\n",
                            "  intervals:  2,1,3 (from the occasions)\n",
-                           "  counts:     none, one animal per ID; 1 line without an ID (empty or NA) left out\n",
+                           "  left out:   1 line without an ID (empty or NA)\n",
                            "  animals:    3, 1 of them lost\n"}) {
     EXPECT_NE(imported.err.find(part), std::string::npos) << part << "\n" << imported.err;
   }
