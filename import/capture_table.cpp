@@ -676,8 +676,7 @@ void CaptureTable::finish() {
     choice.candidates.push_back({"dmy", as_dmy, -1, 0, place(ambiguous_row_, occasion_), false});
     ask("every date of column " + column_words(occasion_) + " reads as month/day/year and as day/month/year, and "
         "the two differ: " + ambiguous_ + " (" + state_.options.names.row + " " + std::to_string(ambiguous_row_) +
-        ") is " + words_of(date.first, date.second) + " or " + words_of(date.second, date.first) +
-        "; which order are the dates written in?",
+        ") is " + words_of(date.first, date.second) + " or " + words_of(date.second, date.first),
         std::move(choice));
   }
   if (any_slash_ && !order_known_) {

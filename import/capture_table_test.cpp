@@ -150,7 +150,7 @@ TEST(CaptureTable, StopsWithTheFaultOrTheChoice) {
   };
   const std::vector<Failure> failures = {
       {"slash dates that fit both orders", "id,date\nA,1/7/2021\nB,2/7/2021\n", captures("id", "date"),
-       "the two differ: 1/7/2021 (line 2) is 7 January 2021 or 1 July 2021; which order are the dates written in?",
+       "the two differ: 1/7/2021 (line 2) is 7 January 2021 or 1 July 2021",
        ChoiceKind::date_order},
       {"a capture after a loss", "id,occ,dead\nB,1,no\nA,1,yes\nA,3,no\n", captures("id", "occ", {{"lost", "dead=yes"}}),
        "an animal not released cannot be caught again: \"A\" was not released at 1 and is caught again at 3"},
