@@ -4,16 +4,20 @@
 // the converter reads whole, and the converter's tallies of it are the
 // m-array of the histories read, tallied here from the input by a reader of
 // its own (history strings; for the other shapes, from the records written).
+// The import command, which reads its file in blocks of 64 KiB, must give
+// the same file or the same failure as the import of the bytes whole.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <vector>
 
+#include "cli/import_command.h"
 #include "converter/converter.h"
 #include "core/conversion.h"
 #include "fuzz/split_lines.h"
@@ -169,6 +173,34 @@ MArray converted(const std::string& file, int periods, std::size_t records) {
   return m;
 }
 
+/// Runs `obrantis import - OPTIONS` on `input` and checks that it ends as `whole`, the import of the bytes whole.
+void check_command(std::string_view input, const ImportOptions& options, const ImportResult& whole) {
+  std::vector<std::string_view> args = {"-"};
+  const std::string_view shapes[] = {"", "histories", "table", "codes"};
+  if (options.shape != ImportShape::automatic) {
+    args.push_back("--shape");
+    args.push_back(shapes[static_cast<int>(options.shape)]);
+  }
+  if (options.pool) args.push_back("--pool");
+  if (!options.codes.empty()) args.insert(args.end(), {"--codes", options.codes});
+  if (!options.intervals.empty()) args.insert(args.end(), {"--intervals", options.intervals});
+  std::istringstream in{std::string(input)};
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = run_import_command(args, in, out, err);
+  check(status == whole.status, "the command: the same status");
+  if (status == 0) {
+    check(out.str() == whole.input_file, "the command: the same file");
+    check(err.str() == whole.summary, "the command: the same summary");
+  } else {
+    const std::string message = err.str();
+    check(out.str().empty(), "the command: no file after a failure");
+    check(message.starts_with("obrantis: import: ") && message.ends_with(whole.failure + "\n") &&
+              message.find('\n') == message.size() - 1,
+          "the command: the same failure, on one line");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -185,6 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const ImportResult result = import_histories(input, options);
   check(result.status == 0 || result.status == 2, "status 0 or 2");
+  check_command(input, options, result);
   if (result.status != 0) {
     check(!result.failure.empty() && result.input_file.empty(), "a failure has its message and no file");
     return 0;
