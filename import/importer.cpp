@@ -94,8 +94,8 @@ std::vector<std::string> checked_options(const ImportOptions& options) {
       (options.counts.size() > 2 || options.counts.find_first_not_of("0123456789") != std::string::npos)) {
     fail(names.counts + " " + options.counts + ": write how many columns after the history are counts, e.g. 2");
   }
-  if (!options.title.empty()) check_title(options.title);
-  return options.intervals.empty() ? std::vector<std::string>{} : parse_intervals(options.intervals);
+  if (!options.title.empty()) check_title(options.title, names.title);
+  return options.intervals.empty() ? std::vector<std::string>{} : parse_intervals(options.intervals, names.intervals);
 }
 
 ImportResult failed(const std::exception& failure, ImportReading reading) {

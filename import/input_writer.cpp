@@ -52,24 +52,25 @@ std::string held_length(std::string_view text) {
 
 }  // namespace
 
-void check_title(std::string_view title) {
+void check_title(std::string_view title, std::string_view option) {
+  const std::string name(option);
   if (title.size() > kMaxTitle) {
     // The converter keeps columns of bytes; a character outside ASCII takes two to four of them in UTF-8.
-    const auto characters = static_cast<std::size_t>(
-        std::count_if(title.begin(), title.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    const auto characters = static_cast<std::size_t>(std::count_if(
+        title.begin(), title.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
     if (characters == title.size()) {
-      fail("--title: the title has " + std::to_string(characters) + " characters; the converter keeps " +
+      fail(name + ": the title has " + std::to_string(characters) + " characters; the converter keeps " +
            std::to_string(kMaxTitle));
     }
-    fail("--title: the title has " + std::to_string(characters) + " characters, " + std::to_string(title.size()) +
+    fail(name + ": the title has " + std::to_string(characters) + " characters, " + std::to_string(title.size()) +
          " bytes in UTF-8; the converter keeps " + std::to_string(kMaxTitle) + " bytes");
   }
   for (const char c : title) {
-    if (static_cast<unsigned char>(c) < ' ' || c == '\x7F') fail("--title: the title holds a control character");
+    if (static_cast<unsigned char>(c) < ' ' || c == '\x7F') fail(name + ": the title holds a control character");
   }
   if (holds_periods(title)) {
-    fail("--title: the title holds the word \"periods\", which makes the converter read the line as the PERIODS "
-         "directive; write it another way (e.g. \"occasions\")");
+    fail(name + ": the title holds the word \"periods\", which makes the converter read the line as the PERIODS "
+                "directive; write it another way (e.g. \"occasions\")");
   }
 }
 
@@ -106,7 +107,7 @@ std::string interval_length_text(double length) {
   return held;
 }
 
-std::vector<std::string> parse_intervals(std::string_view text) {
+std::vector<std::string> parse_intervals(std::string_view text, std::string_view option) {
   std::vector<std::string> values;
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -115,7 +116,7 @@ std::vector<std::string> parse_intervals(std::string_view text) {
     const std::string_view value = trimmed(text.substr(start, comma - start));
     std::string held = held_length(value);
     if (held.empty()) {
-      fail("--intervals: interval " + std::to_string(values.size() + 1) + " is " + quoted(value) +
+      fail(std::string(option) + ": interval " + std::to_string(values.size() + 1) + " is " + quoted(value) +
            "; write each length as a number " + std::string(kIntervalRange) +
            ", the lengths the model script holds (e.g. 1 or 2.5), separated by commas");
     }

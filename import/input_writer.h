@@ -18,7 +18,8 @@ inline constexpr std::size_t kMaxTitle = 114;  ///< columns 7-120 of the TITLE l
 /// than the kMaxTitle bytes the converter keeps (the message counts its
 /// characters, and its bytes when they differ), a control character, or the
 /// word PERIODS, which makes any header line the PERIODS directive.
-void check_title(std::string_view title);
+/// `option` is the title's name in messages, as the front end calls it.
+void check_title(std::string_view title, std::string_view option = "--title");
 
 /// A title made from what was read, cut to fit.
 std::string made_title(std::string_view source, std::string_view choice);
@@ -46,8 +47,9 @@ std::string interval_length_text(double length);
 
 /// The interval lengths of --intervals, e.g. "1,1,2.5", each as
 /// interval_length_text() writes it. Throws RuntimeFailure naming the
-/// interval, its text and the range otherwise.
-std::vector<std::string> parse_intervals(std::string_view text);
+/// interval, its text and the range otherwise; `option` names the lengths in
+/// messages, as the front end calls them.
+std::vector<std::string> parse_intervals(std::string_view text, std::string_view option = "--intervals");
 
 /// The whole input file.
 std::string write_input_file(std::string_view title, int periods, const std::vector<std::string>& intervals,

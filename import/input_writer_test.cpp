@@ -75,6 +75,9 @@ TEST(InputWriter, IntervalListsNameTheLengthRefused) {
             "--intervals: interval 2 is \"1000\"; write each length as a number from 0.0001 to 999.9999 with at most "
             "four decimals, the lengths the model script holds (e.g. 1 or 2.5), separated by commas");
   EXPECT_NE(failure_of([] { parse_intervals("1,1,"); }).find("interval 3 is \"\""), std::string::npos);
+  // A front end names the option in its own terms.
+  EXPECT_TRUE(failure_of([] { parse_intervals("0", "intervals"); }).starts_with("intervals: interval 1 is \"0\"; "));
+  EXPECT_TRUE(failure_of([] { check_title(std::string(115, 'x'), "title"); }).starts_with("title: the title has 115"));
 }
 
 TEST(InputWriter, TitleLengthCountsCharactersAndBytes) {

@@ -225,8 +225,10 @@ TEST(FaultTable, NamedPipeAsTheFileWaitsForItsWriter) {
     writer.join();
     EXPECT_TRUE(written) << "the run did not wait for the writer";
     EXPECT_EQ(status, row.status);
-    EXPECT_TRUE(read_file(dir / "stdout").value_or("").starts_with(row.out_starts)) << *read_file(dir / "stdout");
-    EXPECT_NE(read_file(dir / "stderr").value_or("").find(row.err_holds), std::string::npos) << *read_file(dir / "stderr");
+    const std::string out = read_file(dir / "stdout").value_or("");
+    const std::string err = read_file(dir / "stderr").value_or("");
+    EXPECT_TRUE(out.starts_with(row.out_starts)) << out;
+    EXPECT_NE(err.find(row.err_holds), std::string::npos) << err;
   }
 }
 
