@@ -195,7 +195,8 @@ void check_command(std::string_view input, const ImportOptions& options, const I
   } else {
     const std::string message = err.str();
     check(out.str().empty(), "the command: no file after a failure");
-    check(message.starts_with("obrantis: import: ") && message.ends_with(whole.failure + "\n") &&
+    // A needed choice is worded after it as the options that answer it.
+    check(message.starts_with("obrantis: import: ") && message.find(whole.failure) != std::string::npos &&
               message.find('\n') == message.size() - 1,
           "the command: the same failure, on one line");
   }
