@@ -7,10 +7,12 @@
 // The import command, which reads its file in blocks of 64 KiB, must give
 // the same file or the same failure as the import of the bytes whole.
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -62,9 +64,14 @@ struct MArray {
 
 using fuzzing::split_lines;
 
+/// Past this a count stops the import, so sums of counts stay far within 64 bits.
+constexpr std::int64_t kCountLimit = 2147483647;
+
 /// The m-array of a file of history strings with count columns, pooled,
-/// read with the map "2=lost,3-9=1,.=0" when `mapped`, else 0 and 1 only.
-MArray read_histories(std::string_view input, bool mapped) {
+/// read with the map "2=lost,3-9=1,.=0" when `mapped`, else 0 and 1 only;
+/// nothing when a word after a history is not a whole number (a covariate,
+/// which this reader does not tell from a count).
+std::optional<MArray> read_histories(std::string_view input, bool mapped) {
   std::string text(input);
   bool in_comment = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -103,7 +110,11 @@ MArray read_histories(std::string_view input, bool mapped) {
     std::int64_t released = words.size() == 1 ? 1 : 0;
     std::int64_t lost = 0;
     for (std::size_t k = 1; k < words.size(); ++k) {
-      const std::int64_t n = std::stoll(std::string(words[k]));
+      std::int64_t n = 0;
+      const auto [end, error] = std::from_chars(words[k].data(), words[k].data() + words[k].size(), n);
+      if (error != std::errc{} || end != words[k].data() + words[k].size() || n < -kCountLimit || n > kCountLimit) {
+        return std::nullopt;
+      }
       (n < 0 ? lost : released) += n < 0 ? -n : n;
     }
     if (loss) {
@@ -233,7 +244,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool plain = !input.starts_with("\xEF\xBB\xBF") && !input.starts_with("\xFF\xFE") &&
                      !input.starts_with("\xFE\xFF");
   if (options.shape == ImportShape::histories && options.pool && plain) {
-    check(read_histories(input, mapped) == written, "the records written tally as the histories read");
+    const auto histories = read_histories(input, mapped);
+    check(!histories || *histories == written, "the records written tally as the histories read");
   }
   return 0;
 }
