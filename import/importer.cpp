@@ -28,6 +28,18 @@ ImportResult complete(ImportState& state, const std::vector<std::string>& given_
     fail(options.names.intervals + " gives " + std::to_string(intervals.size()) + " lengths; " +
          std::to_string(state.periods) + " periods have " + std::to_string(state.periods - 1) + " intervals");
   }
+  if (given_intervals.empty()) {
+    // Lengths worked out from the occasions must fit the model script too.
+    for (const auto& length : intervals) {
+      try {
+        static_cast<void>(interval_length_text(std::string_view(length)));
+      } catch (const RuntimeFailure& failure) {
+        fail("the intervals between the occasions: " + std::string(failure.what()) + "; give the lengths in a larger " +
+             "unit with " + options.names.intervals + " (or, for dates, count the occasions by a larger unit with " +
+             options.names.occasion_by + ")");
+      }
+    }
+  }
   const auto records = state.histories.records();
   if (records.empty()) {
     fail("no animal with a capture was read: " + with_commas(state.lines_without_animals) + " " +

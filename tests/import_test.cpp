@@ -156,6 +156,21 @@ std::string records_of(const std::string& input) {
 // Files in the shapes users keep that once gave plausible wrong tables with status 0: each now
 // gives the right tables, or stops with a message that names the choices; and the answer that
 // the message offers for the file's real reading gives the right tables.
+TEST(ImportCommand, IntervalLengthsFromTheOccasionsStopWhereTheModelScriptCannotHoldThem) {
+  const std::string captures = "id,occasion\na,1\na,1001\nb,1001\nb,2001\nc,1\n";
+  const Imported derived = import_command({"import", "-", "--id", "id", "--occasion", "occasion"}, captures);
+  EXPECT_EQ(derived.status, 2);
+  EXPECT_EQ(derived.out, "");
+  EXPECT_NE(derived.err.find("the intervals between the occasions: the interval length \"1000\": the model script "
+                             "holds interval lengths from 0.0001 to 999.9999"),
+            std::string::npos)
+      << derived.err;
+  const Imported given =
+      import_command({"import", "-", "--id", "id", "--occasion", "occasion", "--intervals", "2.5,2.5"}, captures);
+  EXPECT_EQ(given.status, 0) << given.err;
+  EXPECT_NE(given.out.find("\nINTERVALS=2.5,2.5\n"), std::string::npos) << given.out;
+}
+
 TEST(ImportCommand, TrapsGiveTheRightTablesOrStopWithTheChoices) {
   struct Trap {
     const char* name;
