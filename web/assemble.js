@@ -2,7 +2,8 @@
 // module) and the single-file page, which carries its style, its script,
 // the worker and the module (WebAssembly included) inside one HTML file.
 // The single-file page's policy allows exactly its one script and its one
-// style, by their hashes, and workers made from the page's own blobs.
+// style, by their hashes, workers made from the page's own blobs, and reading
+// the module from the data: address it carries it in.
 // Usage: node assemble.js <web sources> <module folder> <site folder> <single-file page>
 'use strict';
 const fs = require('fs');
@@ -42,7 +43,7 @@ let html = read(source, 'index.html');
 const style = '\n' + rawText(read(source, 'page.css'), 'style', 'page.css');
 const script = '\n' + rawText(read(source, 'page.js'), 'script', 'page.js');
 html = replaceOnce(html, "script-src 'self' 'wasm-unsafe-eval'; worker-src 'self'; connect-src 'self'; style-src 'self';",
-  'script-src ' + hash(script) + " 'wasm-unsafe-eval'; worker-src blob:; style-src " + hash(style) + ';');
+  'script-src ' + hash(script) + " 'wasm-unsafe-eval'; worker-src blob:; connect-src data:; style-src " + hash(style) + ';');
 html = replaceOnce(html, '<link rel="stylesheet" href="page.css">', '<style>' + style + '</style>');
 const worker = read(modules, 'obrantis-single.js') + '\n' + read(source, 'worker.js');
 html = replaceOnce(html, '<script src="page.js" defer></script>',

@@ -23,6 +23,9 @@ const kProgressFrom = 1 << 20;
 const kShownBytes = 256 << 10;
 
 const $ = (id) => document.getElementById(id);
+// One number format for the whole page: making one costs tens of milliseconds.
+const numberFormat = new Intl.NumberFormat('en');
+const count = (n) => numberFormat.format(n);
 const timings = { moduleReadyMs: null, firstResultMs: null, lastConvertMs: null, lastRoundTripMs: null };
 window.obrantisTimings = timings;
 
@@ -160,6 +163,12 @@ function startMain(first) {
   });
 }
 
+/** Ends a large file's worker: it closes itself, so that its memory is
+ *  given back on its own thread, not while the page waits. */
+function end(w) {
+  w.worker.postMessage({ kind: 'close' });
+}
+
 function restartMain() {
   for (const request of main.pending.values()) request.reject(new Error('the converter was restarted'));
   main.worker.terminate();
@@ -189,7 +198,7 @@ function downloadLink(bytes, name, label) {
   const link = document.createElement('a');
   link.href = url;
   link.download = name;
-  link.textContent = label + ' (' + name + ', ' + bytes.length.toLocaleString('en') + ' bytes)';
+  link.textContent = label + ' (' + name + ', ' + count(bytes.length) + ' bytes)';
   return link;
 }
 
@@ -282,7 +291,9 @@ async function runFile() {
     if (mine === run) broken(error, large);
     return;
   } finally {
-    if (large) w.worker.terminate();
+    // Ended once the result is on show: a worker's teardown beside the
+    // page's own work would hold the page up.
+    if (large) setTimeout(() => end(w), 500);
     if (mine === run) hideProgress();
   }
   if (mine !== run) return;
@@ -292,7 +303,8 @@ async function runFile() {
   }
   if (result.imported) showImport(result.imported, options);
   if (result.converted) {
-    show(result.converted);
+    await show(result.converted, mine);
+    if (mine !== run) return;
     timings.lastConvertMs = result.converted.ms;
     timings.lastRoundTripMs = performance.now() - start;
     if (timings.firstResultMs === null) timings.firstResultMs = performance.now();
@@ -452,8 +464,8 @@ function radioGroup(legend, choices) {
 
 function animalsText(candidate, what = 'animals') {
   if (candidate.animals < 0) return '';
-  let text = candidate.animals.toLocaleString('en') + ' ' + what;
-  if (candidate.lost > 0) text += ', ' + candidate.lost.toLocaleString('en') + ' of them lost';
+  let text = count(candidate.animals) + ' ' + what;
+  if (candidate.lost > 0) text += ', ' + count(candidate.lost) + ' of them lost';
   return text;
 }
 
@@ -582,7 +594,7 @@ function codeControls(candidates, add) {
     for (const c of list) {
       const start = known.get(c.value) || (c.value === '0' ? '0' : c.value === '1' ? '1' : '');
       const name = missing ? (c.label || (c.value === '' ? 'an empty cell' : c.value)) : 'code ' + c.value;
-      const found = c.animals >= 0 ? 'found ' + c.animals.toLocaleString('en') + (c.animals === 1 ? ' time' : ' times') : '';
+      const found = c.animals >= 0 ? 'found ' + count(c.animals) + (c.animals === 1 ? ' time' : ' times') : '';
       const note = [found, c.place ? 'first at ' + c.place : ''].filter(Boolean).join(', ');
       const { field, control } = selectField(missing ? name : 'Code ' + c.value, kCodeMeanings, start, note || undefined);
       control.dataset.code = c.value;
@@ -702,7 +714,7 @@ function messageWithLine(text, lines) {
   return parts;
 }
 
-function show(result) {
+async function show(result, mine) {
   const status = result.numbers.status;
   $('results').hidden = false;
   const warnings = result.warnings.length + $('import-warning-list').children.length;
@@ -712,7 +724,7 @@ function show(result) {
   if (status === 0) {
     outcome.className = warnings ? 'outcome-warn' : 'outcome-good';
     outcome.textContent = name + ' was converted' + (warnings ? ', with ' + warnings + (warnings === 1 ? ' warning' : ' warnings') +
-      ' (see below)' : '') + ': ' + result.numbers.recordsRead.toLocaleString('en') + ' records read (in ' +
+      ' (see below)' : '') + ': ' + count(result.numbers.recordsRead) + ' records read (in ' +
       result.ms.toFixed(1) + ' ms).';
   } else {
     outcome.className = 'outcome-bad';
@@ -745,7 +757,10 @@ function show(result) {
     $('work').textContent = shownText(result.workFile);
     $('work-details').hidden = false;
   }
-  if (status === 0) showTallies(result.numbers);
+  // The tallies' pictures and tables are built in tasks of their own, so
+  // that no one task holds the page up for long.
+  if (status === 0) await showTallies(result.numbers, mine);
+  if (mine !== run) return;
 
   say(status !== 0 ? 'The conversion of ' + name + ' stopped: see the message.'
     : 'Converted ' + name + (warnings ? ', with ' + warnings + (warnings === 1 ? ' warning.' : ' warnings.') : '.'));
@@ -779,7 +794,10 @@ function tallies(numbers, state) {
 
 /** The pictures and tables of both release states. Both pictures share one
  *  colour scale, so that the same shade means the same share in each. */
-function showTallies(numbers) {
+/** A promise kept at the next task, after the browser has had its turn. */
+const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+async function showTallies(numbers, mine) {
   const periods = numbers.periods;
   if (!(periods > 1)) return;
   const states = [];
@@ -795,10 +813,17 @@ function showTallies(numbers) {
   if (!states.length) return;
   $('marray').hidden = false;
   // The room each picture has: side by side where two fit, else the whole width.
-  const room = $('pictures').clientWidth || 600;
+  // Taken from the window's width, not measured: measuring would lay out the
+  // whole page at once, a long task after a large file.
+  const padding = window.innerWidth < 640 ? 2 * 10 : 2 * 16;
+  const room = Math.min(window.innerWidth - 16, 1024) - padding;
   const width = states.length === 2 && room >= 2 * 330 + 32 ? (room - 32) / 2 : room;
   for (const { state, t, cohorts } of states) {
+    await nextTask();
+    if (mine !== run) return;
     $('pictures').append(sharePicture(t, cohorts, periods, state, highest, width, states.length));
+    await nextTask();
+    if (mine !== run) return;
     $('tables').append(marrayTable(t, periods, state));
   }
 }
@@ -834,7 +859,7 @@ function marrayTable(t, periods, state) {
     let caught = 0;
     const cell = (value) => {
       const td = row.insertCell();
-      td.textContent = value === null ? '' : value.toLocaleString('en');
+      td.textContent = value === null ? '' : count(value);
       if (value === 0) td.className = 'zero';
     };
     cell(t.released(i));

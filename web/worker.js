@@ -194,6 +194,10 @@ function buffersOf(value, found = []) {
 
 onmessage = (event) => {
   const { id, kind, file, options } = event.data;
+  if (kind === 'close') {
+    close();
+    return;
+  }
   ready.then(async (module) => {
     let last = 0;
     const progress = (phase, done, total) => {

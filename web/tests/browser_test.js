@@ -6,7 +6,7 @@
 //
 // Usage: node browser_test.js --site DIR --single FILE --source DIR
 //          --screenshots DIR [--timing PROGRAM] [--obrantis PROGRAM]
-//          [--engines chromium,firefox] [--chromium PATH] [--firefox PATH]
+//          [--engines chromium,firefox] [--chromium PATH] [--firefox PATH] [--only REGEX]
 //   --site         the assembled site folder (index.html, obrantis.wasm, ...)
 //   --single       the single-file page, opened from the disk (file://)
 //   --source       the project's top folder (examples/, ../shared/realdata/raw/)
@@ -16,6 +16,7 @@
 //   --obrantis     the native command line, to hold the page's files against;
 //                  without it that case is skipped
 //   --engines      the engines to run, of chromium and firefox (default both)
+//   --only         only the cases whose names match this regular expression
 'use strict';
 
 const fs = require('fs');
@@ -504,7 +505,7 @@ test('a file that is not text says so plainly, whatever its bytes', async () => 
   await page.close();
 });
 
-test('the policy blocks an injected inline script, handler, eval and foreign script, and the user\'s text shows literally', async () => {
+test('the policy blocks an injected inline script, handler, javascript: address and foreign script, and allows no eval, and the user\'s text shows literally', async () => {
   for (const [where, url] of [['hosted', origin + '/'], ['single-file', 'file://' + path.resolve(options.single)]]) {
     const page = await openPage();
     await load(page, url);
@@ -517,11 +518,10 @@ test('the policy blocks an injected inline script, handler, eval and foreign scr
       const holder = document.createElement('div');
       holder.innerHTML = '<img src="data:," onerror="window.mark(\'handler\')"><img src="x:y" onerror="window.mark(\'handler\')">';
       document.body.append(holder);
-      try {
-        eval('window.mark("eval")');  // eslint-disable-line no-eval
-      } catch (error) {
-        // Refused by the policy.
-      }
+      const link = document.createElement('a');
+      link.href = 'javascript:window.mark("javascript: address")';
+      document.body.append(link);
+      link.click();
       const foreign = document.createElement('script');
       foreign.src = 'http://192.0.2.1/injected.js';
       document.body.append(foreign);
@@ -529,9 +529,16 @@ test('the policy blocks an injected inline script, handler, eval and foreign scr
       return { ran, violations: window.policyViolations.slice() };
     });
     check(outcome.ran.length === 0, where + ': injected code ran: ' + outcome.ran.join(', '));
+    // The test's own evaluation may call eval (a debugger's right), so that
+    // eval is refused is read from the policy itself.
+    const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (meta) => meta.content);
+    check(/default-src 'none'/.test(policy) && !/'unsafe-eval'|'unsafe-inline'/.test(policy), where + ': the policy allows more: ' + policy);
     const directives = outcome.violations.join(' | ');
     check(/script-src/.test(directives), where + ': no script-src violation reported: ' + directives);
-    check(!page.foreign.some((u) => u.includes('192.0.2.1')), where + ': the foreign script was requested');
+    // Blocked by the policy, so never fetched (Chromium still reports the
+    // request it did not send).
+    check(outcome.violations.some((v) => v.includes('192.0.2.1')), where + ': the foreign script was not blocked by the policy');
+    check(engine === 'chromium' || !page.foreign.some((u) => u.includes('192.0.2.1')), where + ': the foreign script was requested');
     figures.push('policy (' + engine + ', ' + where + '): ' + outcome.violations.length + ' violations reported: ' + directives);
     if (where === 'hosted') {
       // The user's text (a header with markup, the file's name) is shown as text.
@@ -668,7 +675,7 @@ test('after the converter stops on a file, the next file converts', async () => 
 test('on a phone-sized screen the page fits its width and a 29-period picture\'s labels stay legible', async () => {
   const page = await openPage({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
   await load(page);
-  check(await upload(page, fixture('thirty.txt', obrantisInput('thirty periods', 30, 400))) === 'converted', 'the 30-period file did not convert');
+  check(await upload(page, fixture('thirty.txt', obrantisInput('thirty occasions', 30, 400))) === 'converted', 'the 30-period file did not convert');
   const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
   check(overflow <= 0, 'the page is ' + overflow + ' px wider than the screen');
   const smallest = await page.$$eval('svg.share text', (texts) => Math.min(...texts.map((t) => {
@@ -678,12 +685,18 @@ test('on a phone-sized screen the page fits its width and a 29-period picture\'s
   })));
   figures.push('smallest picture label on a 390 px screen (' + engine + '): ' + smallest.toFixed(1) + ' px');
   check(smallest >= 11, 'a picture label is ' + smallest.toFixed(1) + ' px high');
-  const overlapping = await page.$$eval('svg.share', (pictures) => pictures.some((picture) => {
-    const boxes = [...picture.querySelectorAll('text')].map((t) => t.getBoundingClientRect());
-    return boxes.some((a, k) => boxes.some((b, m) => m > k && a.left < b.right - 1 && b.left < a.right - 1 &&
-      a.top < b.bottom - 1 && b.top < a.bottom - 1));
+  const overlapping = await page.$$eval('svg.share', (pictures) => pictures.flatMap((picture) => {
+    const texts = [...picture.querySelectorAll('text')];
+    const boxes = texts.map((t) => t.getBBox());
+    const pairs = [];
+    boxes.forEach((a, k) => boxes.forEach((b, m) => {
+      if (m > k && a.x < b.x + b.width - 1 && b.x < a.x + a.width - 1 && a.y < b.y + b.height - 1 && b.y < a.y + a.height - 1) {
+        pairs.push(texts[k].textContent + ' / ' + texts[m].textContent);
+      }
+    }));
+    return pairs;
   }));
-  check(!overlapping, 'picture labels overlap');
+  check(!overlapping.length, 'picture labels overlap: ' + overlapping.join(', '));
   await page.evaluate(() => document.getElementById('marray').scrollIntoView());
   await screenshot(page, '08-phone', 'a 30-period file (29 release periods) converted on a phone-sized screen (390 x 844): labels legible, fewer of them');
   await page.close();
@@ -692,7 +705,7 @@ test('on a phone-sized screen the page fits its width and a 29-period picture\'s
 test('a wide m-array table keeps its header and first column in view, and both pictures share one scale', async () => {
   const page = await openPage();
   await load(page);
-  check(await upload(page, fixture('thirty.txt', obrantisInput('thirty periods', 30, 400))) === 'converted', 'the 30-period file did not convert');
+  check(await upload(page, fixture('thirty.txt', obrantisInput('thirty occasions', 30, 400))) === 'converted', 'the 30-period file did not convert');
   const sticky = await page.$eval('#tables .table-scroll', (box) => {
     box.scrollLeft = box.scrollWidth;
     box.scrollTop = box.scrollHeight;
@@ -758,7 +771,13 @@ test('the hosted page opened from the disk points to the single-file page', asyn
   await page.goto('file://' + path.resolve(options.site, 'index.html'));
   await page.waitForFunction(() => ['ready', 'unsupported'].includes(document.body.dataset.state), { timeout: 20000 });
   const message = await text(page, '#support');
-  check(await state(page) === 'unsupported' && message.includes('obrantis.html'), 'no pointer to obrantis.html: ' + message);
+  if (await state(page) === 'ready') {
+    // This engine starts the worker from the disk: then the page must work.
+    check(await upload(page, path.join(examples, 'dipper.txt')) === 'converted', 'the page ready from the disk did not convert');
+    figures.push('hosted page from the disk (' + engine + '): the worker starts, the page converts');
+  } else {
+    check(await state(page) === 'unsupported' && message.includes('obrantis.html'), 'no pointer to obrantis.html: ' + message);
+  }
   page.problems = [];
   await page.close();
 });
@@ -858,7 +877,7 @@ async function main() {
     browser = await launch(name);
     console.log('== ' + name + ': ' + await browser.version());
     figures = [];
-    for (const { name: title, body } of cases) {
+    for (const { name: title, body } of cases.filter((c) => !options.only || new RegExp(options.only).test(c.name))) {
       const started = Date.now();
       try {
         await body();
