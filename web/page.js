@@ -258,6 +258,10 @@ function chosenOptions() {
   const options = Object.assign({}, answers);
   const shape = form.elements.shape.value;
   if (shape !== 'automatic') options.shape = shape;
+  // A group column chosen (or changed) here: the import asks for its level.
+  const group = form.elements.group.value;
+  if (group && !(options.group || '').startsWith(group + '=')) options.group = group;
+  if (!group && options.group && !$('group-field').hidden) delete options.group;
   const title = form.elements.title.value.trim();
   if (title) options.title = title;
   // Lengths may be written with blanks or commas between them.
@@ -367,8 +371,25 @@ function commandLine(options) {
   return words.join(' ') + ' > obrantis-input.txt';
 }
 
+/** The columns a table's rows can be grouped by, for "More options". */
+function offerGroupColumns(reading) {
+  const select = $('group-column');
+  const chosen = select.value;
+  const columns = reading && reading.columns ? reading.columns.filter((c) => c.role === 'not read' || c.role === 'group') : [];
+  const table = reading && reading.shape && !/^history strings|^codes/.test(reading.shape) && columns.some((c) => c.name);
+  select.replaceChildren(element('option', { value: '' }, 'all rows'));
+  if (!table) {
+    $('group-field').hidden = true;
+    return;
+  }
+  for (const c of columns) select.append(element('option', { value: c.name || String(c.column) }, 'column ' + c.column + (c.name ? ': ' + c.name : '')));
+  select.value = [...select.options].some((o) => o.value === chosen) ? chosen : '';
+  $('group-field').hidden = false;
+}
+
 function showImport(imported, options) {
   $('import').hidden = false;
+  offerGroupColumns(imported.reading);
   $('command').textContent = commandLine(options);
   $('summary').textContent = decode(imported.summary);
   $('preview').hidden = imported.summary.length === 0;
@@ -382,6 +403,9 @@ function showImport(imported, options) {
     return;
   }
   const box = $('import-failure');
+  // A needed choice is a question, not an error.
+  box.className = imported.choice ? 'question' : 'alert';
+  box.setAttribute('role', imported.choice ? 'status' : 'alert');
   box.replaceChildren(paragraph((imported.choice ? 'The import needs a choice: ' : 'The file could not be imported: ') +
     decode(imported.failure)));
   box.hidden = false;

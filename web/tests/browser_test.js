@@ -429,17 +429,18 @@ test('count columns are asked as radio buttons with their totals, and adding the
   await page.close();
 });
 
-test('a table\'s group column is asked as a select of its levels with animals per level', async () => {
+test('a table\'s group column, chosen under "More options", is asked as a select of its levels with animals per level', async () => {
   const file = fixture('groups.csv', 'id,sex,ch\n1,F,1101\n2,M,0110\n3,F,1000\n4,M,0011\n5,F,0101\n');
   const page = await openPage();
   await load(page);
-  let outcome = await upload(page, file);
-  if (outcome === 'converted') {
-    // The importer reads such a table without asking: nothing to show.
-    figures.push('group levels: the table imported without a choice');
-    await page.close();
-    return;
-  }
+  check(await upload(page, file) === 'converted', 'the table did not convert');
+  check(await shown(page, '#group-column'), 'no group column offered');
+  let outcome = await settle(page, async () => {
+    await page.click('#more-options summary');
+    await page.select('#group-column', 'sex');
+    await page.click('#reimport');
+  });
+  check(outcome === 'import-failed', 'the level was not asked: ' + outcome);
   check(await page.$eval('#choice', (box) => box.dataset.kind) === 'group_level', 'the choice is not about the group\'s level: ' +
     await page.$eval('#choice', (box) => box.dataset.kind));
   const choices = await page.$$eval('#choice select option', (all) => all.map((o) => o.textContent));
@@ -449,8 +450,26 @@ test('a table\'s group column is asked as a select of its levels with animals pe
     await page.select('#choice select', 'F');
     await page.click('#apply');
   });
-  check(outcome === 'converted', 'the level chosen did not convert: ' + outcome);
-  check(/--group sex=F/.test(await text(page, '#command')), 'the command line does not carry the level');
+  check(outcome === 'converted', 'the level chosen did not convert: ' + outcome + ' ' + await text(page, '#import-failure'));
+  check(/--group sex=F/.test(await text(page, '#command')), 'the command line does not carry the level: ' + await text(page, '#command'));
+  await page.close();
+});
+
+test('competing history readings of a table are radio buttons naming their columns', async () => {
+  const file = fixture('two-histories.csv', 'id,first,second\n1,1101,0110\n2,0110,1011\n3,1000,0011\n');
+  const page = await openPage();
+  await load(page);
+  check(await upload(page, file) === 'import-failed', 'the import did not ask which histories');
+  check(await page.$eval('#choice', (box) => box.dataset.kind) === 'history_columns', 'the choice is not about the histories');
+  const labels = await page.$$eval('#choice input[type=radio]', (all) => all.map((r) => r.labels[0].textContent));
+  check(labels.length === 2 && /first/.test(labels[0]) && /second/.test(labels[1]), 'no radio naming each column: ' + labels.join(' | '));
+  await screenshot(page, '20-history-columns-asked', 'two columns of history strings: a radio button each, naming its column');
+  const outcome = await settle(page, async () => {
+    await page.evaluate(() => { document.querySelectorAll('#choice input[type=radio]')[1].checked = true; });
+    await page.click('#apply');
+  });
+  check(outcome === 'converted', 'the reading chosen did not convert: ' + outcome + ' ' + await text(page, '#import-failure'));
+  check(/--history second/.test(await text(page, '#command')), 'the command line does not carry the histories: ' + await text(page, '#command'));
   await page.close();
 });
 
