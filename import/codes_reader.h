@@ -1,7 +1,10 @@
 #pragma once
 // Codes per period, separated by blanks, tabs or ";": "1 0 1 1 0 male".
-// The history is the line's leading codes (whole numbers, one-character
-// marks such as "." and the codes the --codes map names); words may follow.
+// The history is the line's leading codes (whole numbers of any size,
+// one-character marks such as ".", the marks of a missing value such as "NA",
+// and the codes the --codes map names); words may follow, and end the line:
+// a code after a word is a failure that names the word, never the end of the
+// history.
 // A count column only when --count names it, by number or by its name in a
 // header row: a last number cannot be told apart from one more code.
 
