@@ -258,6 +258,8 @@ function chosenOptions() {
   const options = Object.assign({}, answers);
   const shape = form.elements.shape.value;
   if (shape !== 'automatic') options.shape = shape;
+  const countColumn = form.elements.count.value;
+  if (countColumn) options.count = countColumn;
   // A group column chosen (or changed) here: the import asks for its level.
   const group = form.elements.group.value;
   if (group && !(options.group || '').startsWith(group + '=')) options.group = group;
@@ -382,13 +384,48 @@ function offerGroupColumns(reading) {
     $('group-field').hidden = true;
     return;
   }
-  for (const c of columns) select.append(element('option', { value: c.name || String(c.column) }, 'column ' + c.column + (c.name ? ': ' + c.name : '')));
+  for (const c of columns) select.append(element('option', { value: columnValue(columns, reading, c) }, 'column ' + c.column + (c.name ? ': ' + c.name : '')));
   select.value = [...select.options].some((o) => o.value === chosen) ? chosen : '';
   $('group-field').hidden = false;
 }
 
+/** How an option names column `c`: by its header in a table where no other
+ *  column has the same one, else by its number (codes per period, whose
+ *  header cells are labels only). */
+function columnValue(columns, reading, c) {
+  const unique = c.name && columns.filter((other) => other.name === c.name).length === 1;
+  return unique && !/^codes/.test(reading.shape) ? c.name : String(c.column);
+}
+
+/** The columns that can be the count column, for "More options": every
+ *  column of a table or of codes per period (not after history strings, whose
+ *  count columns are asked as a choice). */
+function offerCountColumns(reading) {
+  const select = $('count-column');
+  const chosen = select.value;
+  let columns = reading && reading.columns ? reading.columns : [];
+  if (!columns.length && reading && /^codes/.test(reading.shape || '') && reading.periods > 0) {
+    // Codes per period whose columns are not listed: one column per period read so far.
+    columns = Array.from({ length: reading.periods }, (_, k) => ({ column: k + 1, name: '' }));
+  }
+  select.replaceChildren(element('option', { value: '' }, 'as the importer finds it'));
+  if (!columns.length || !reading.shape || /^history strings/.test(reading.shape)) {
+    $('count-field').hidden = true;
+    return;
+  }
+  select.append(element('option', { value: 'none' }, 'none: one animal per line'));
+  for (const c of columns) select.append(element('option', { value: columnValue(columns, reading, c) }, 'column ' + c.column + (c.name ? ': ' + c.name : '')));
+  // The column chosen stays chosen, also where this reading does not list it.
+  if (chosen && ![...select.options].some((o) => o.value === chosen)) {
+    select.append(element('option', { value: chosen }, /^\d+$/.test(chosen) ? 'column ' + chosen : chosen));
+  }
+  select.value = chosen;
+  $('count-field').hidden = false;
+}
+
 function showImport(imported, options) {
   $('import').hidden = false;
+  offerCountColumns(imported.reading);
   offerGroupColumns(imported.reading);
   $('command').textContent = commandLine(options);
   $('summary').textContent = decode(imported.summary);
@@ -628,6 +665,10 @@ function codeControls(candidates, add) {
     add(set, null);
   };
   fieldset('What does each code mean?', candidates.filter((c) => !c.missingMark), false);
+  if (!$('count-field').hidden) {
+    $('choice').append(paragraph('Is a column of these numbers a count of animals? Then choose it as the count column ' +
+      'under "More options" and import again.'));
+  }
   fieldset('Marks of a missing value', candidates.filter((c) => c.missingMark), true);
   choiceControls = choiceControls.filter(Boolean);
   choiceControls.push((options) => {

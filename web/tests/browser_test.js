@@ -44,7 +44,7 @@ const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'obrantis-web-'));
 const kImportAnswers = {
   'ed.inp': { count_column: '2' },
   'geese.inp': { code_meanings: { 2: '1', 3: '1' } },
-  'geese.txt': { count_column: '7', code_meanings: { 2: '1', 3: '1' } },
+  'geese.txt': { more: { count: '7' }, code_meanings: { 2: '1', 3: '1' } },
 };
 
 // ---------------------------------------------------------------- fixtures
@@ -221,6 +221,14 @@ async function noForeignRequests(page) {
  *  choice) until the file converts or no answer is known. */
 async function answerChoices(page, name, answers) {
   let outcome = await state(page);
+  if (outcome === 'import-failed' && answers && answers.more) {
+    // Options the importer cannot find by itself, given under "More options".
+    outcome = await settle(page, async () => {
+      await page.click('#more-options summary');
+      for (const [name, value] of Object.entries(answers.more)) await page.select('#options [name="' + name + '"]', value);
+      await page.click('#reimport');
+    });
+  }
   for (let round = 0; round < 4 && outcome === 'import-failed'; ++round) {
     const kind = await page.$eval('#choice', (box) => box.dataset.kind || '');
     check(answers && answers[kind] !== undefined, name + ': the import asks a choice this test does not know (' + kind +
@@ -362,7 +370,11 @@ test('each file shape of the real data imports and converts, its choices answere
       await screenshot(page, '03-import-needs-a-choice', 'the import of ' + name + ' asking for a choice with controls');
       shot = true;
     }
-    outcome = await answerChoices(page, name, kImportAnswers[name]);
+    try {
+      outcome = await answerChoices(page, name, kImportAnswers[name]);
+    } catch (error) {
+      throw new Error(name + ': ' + error.message + ' (' + await text(page, '#status') + '; ' + await text(page, '#command') + ')');
+    }
     check(outcome === 'converted', name + ': ' + outcome + ': ' + await text(page, '#import-failure') + await text(page, '#failure'));
     check(await shown(page, '#summary'), name + ': no import summary');
     check((await text(page, '#command')).startsWith('obrantis import ' + name), name + ': no command line');
