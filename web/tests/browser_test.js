@@ -591,6 +591,16 @@ test('a 50 MB file: the status changes at once, a progress bar, no main-thread t
   const page = await openPage();
   await load(page);
   const before = await settledMemoryMb(page);
+  if (engine === 'chromium') {
+    // The progress bar's screenshot, in a run of its own: taking it holds up the page.
+    await settle(page, async () => {
+      await (await page.$('#file')).uploadFile(large);
+      await page.waitForFunction(() => !document.getElementById('progress-box').hidden, { timeout: 10000 });
+      await page.screenshot({ path: path.join(screenshots, '18-progress.png') });
+      figures.push('screenshot ' + engine + '/18-progress.png: a 50 MB file being read: the status and the progress bar');
+    }, 180000);
+    await page.$eval('#file', (element) => { element.value = ''; });
+  }
   await page.evaluate(() => {
     window.statusSeen = [];
     window.progressSeen = 0;
@@ -622,17 +632,7 @@ test('a 50 MB file: the status changes at once, a progress bar, no main-thread t
   const started = Date.now();
   let peak = 0;
   const sampler = setInterval(() => { peak = Math.max(peak, browserMemoryMb()); }, 300);
-  let shot = false;
-  const outcome = await settle(page, async () => {
-    const input = await page.$('#file');
-    await input.uploadFile(large);
-    if (engine === 'chromium') {
-      await page.waitForFunction(() => !document.getElementById('progress-box').hidden, { timeout: 10000 });
-      await page.screenshot({ path: path.join(screenshots, '18-progress.png') });
-      figures.push('screenshot ' + engine + '/18-progress.png: a 50 MB file being read: the status and the progress bar');
-      shot = true;
-    }
-  }, 180000);
+  const outcome = await settle(page, async () => (await page.$('#file')).uploadFile(large), 180000);
   clearInterval(sampler);
   const seconds = (Date.now() - started) / 1000;
   const seen = await page.evaluate(() => ({ status: window.statusSeen, progress: window.progressSeen,
@@ -640,12 +640,14 @@ test('a 50 MB file: the status changes at once, a progress bar, no main-thread t
   await page.evaluate(() => { window.stopGaps = true; });
   check(outcome === 'converted', 'the 50 MB file did not convert: ' + outcome + ' ' + await text(page, '#import-failure'));
   check(/^Reading large\.inp … 50\.\d MB$/.test(seen.status[0] || ''), 'the first status was not "Reading …": ' + seen.status[0]);
-  check(seen.progress > 0 || shot, 'no progress bar was shown');
+  check(seen.progress > 0, 'no progress bar was shown');
   const afterLarge = browserMemoryMb();
   check(await upload(page, small) === 'converted', 'the small file did not convert');
   const after = await settledMemoryMb(page);
+  // The long-task observer reports tasks of 50 ms and more only.
+  const longest = seen.longest > 0 ? seen.longest.toFixed(0) + ' ms' : 'none of 50 ms or more';
   figures.push('50 MB file (' + engine + '): converted in ' + seconds.toFixed(1) + ' s; longest main-thread task ' +
-    seen.longest.toFixed(0) + ' ms (' + seen.measure + '); browser memory ready ' + before.toFixed(0) + ' MB, peak ' +
+    longest + ' (' + seen.measure + '); browser memory ready ' + before.toFixed(0) + ' MB, peak ' +
     peak.toFixed(0) + ' MB, after the 50 MB file ' + afterLarge.toFixed(0) + ' MB, after a small file ' + after.toFixed(0) + ' MB');
   check(seen.longest <= 50, 'a main-thread task took ' + seen.longest.toFixed(0) + ' ms');
   check(after - before <= 50, 'the browser kept ' + (after - before).toFixed(0) + ' MB after a small file');
@@ -776,7 +778,7 @@ test('every control has a label, the file can be chosen from the keyboard, and s
   check((await unlabelled()).length === 0, 'choice controls without a label: ' + (await unlabelled()).join(', '));
   const outcome = await settle(page, async () => {
     await page.focus('#choice input[type=radio]');
-    await page.keyboard.press('Space');
+    await page.keyboard.press(' ');
     await page.focus('#apply');
     await page.keyboard.press('Enter');
   });
