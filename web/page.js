@@ -523,6 +523,11 @@ function radioGroup(legend, choices) {
   return { field: fieldset, value: () => (fieldset.querySelector('input:checked') || {}).value };
 }
 
+/** `label` and the candidate's animals, unless the label already gives them. */
+function withAnimals(label, candidate) {
+  return candidate.animals < 0 || /animals?\b/.test(label) ? label : label + ': ' + animalsText(candidate);
+}
+
 function animalsText(candidate, what = 'animals') {
   if (candidate.animals < 0) return '';
   let text = count(candidate.animals) + ' ' + what;
@@ -581,9 +586,10 @@ function showChoice(choice, reading) {
 
   if (choice.kind === 'count_column') {
     const option = countOption(reading);
+    const total = candidates.every((c) => c.animals >= 0) ? candidates.reduce((sum, c) => sum + c.animals, 0) : -1;
     const group = radioGroup('Which count column holds the animals to read?', candidates.map((c) =>
-      [c.value, (c.label || 'column ' + c.value) + (c.animals >= 0 ? ': ' + animalsText(c) : '')])
-      .concat(choice.pool ? [[' pool', 'all of them, added up']] : []));
+      [c.value, withAnimals('column ' + (c.label || c.value), c)])
+      .concat(choice.pool ? [[' pool', 'all of them, added up' + (total >= 0 ? ' (' + count(total) + ' animals)' : '')]] : []));
     add(group.field, (options) => {
       const value = group.value();
       if (value === undefined) return invalid(group.field, 'Choose a count column.');
@@ -616,7 +622,7 @@ function showChoice(choice, reading) {
     codeControls(candidates, add);
   } else if (choice.kind === 'history_columns') {
     const group = radioGroup('Which column or columns hold the histories?', candidates.map((c) =>
-      [c.value, (c.label || c.value) + (c.animals >= 0 ? ': ' + animalsText(c) : '')]));
+      [c.value, withAnimals(c.label || c.value, c)]));
     add(group.field, (options) => {
       const value = group.value();
       if (value === undefined) return invalid(group.field, 'Choose the histories\' columns.');
@@ -654,10 +660,11 @@ function codeControls(candidates, add) {
     set.append(element('legend', {}, legend));
     for (const c of list) {
       const start = known.get(c.value) || (c.value === '0' ? '0' : c.value === '1' ? '1' : '');
-      const name = missing ? (c.label || (c.value === '' ? 'an empty cell' : c.value)) : 'code ' + c.value;
+      const name = missing ? (c.value === '' ? 'an empty cell' : 'the mark "' + c.value + '"') : 'code ' + c.value;
       const found = c.animals >= 0 ? 'found ' + count(c.animals) + (c.animals === 1 ? ' time' : ' times') : '';
       const note = [found, c.place ? 'first at ' + c.place : ''].filter(Boolean).join(', ');
-      const { field, control } = selectField(missing ? name : 'Code ' + c.value, kCodeMeanings, start, note || undefined);
+      const { field, control } = selectField(missing ? name[0].toUpperCase() + name.slice(1) : 'Code ' + c.value,
+        kCodeMeanings, start, note || undefined);
       control.dataset.code = c.value;
       set.append(field);
       selects.push({ control, code: c.value, name });
@@ -665,11 +672,11 @@ function codeControls(candidates, add) {
     add(set, null);
   };
   fieldset('What does each code mean?', candidates.filter((c) => !c.missingMark), false);
+  fieldset('Marks of a missing value', candidates.filter((c) => c.missingMark), true);
   if (!$('count-field').hidden) {
     $('choice').append(paragraph('Is a column of these numbers a count of animals? Then choose it as the count column ' +
       'under "More options" and import again.'));
   }
-  fieldset('Marks of a missing value', candidates.filter((c) => c.missingMark), true);
   choiceControls = choiceControls.filter(Boolean);
   choiceControls.push((options) => {
     let wrong = null;

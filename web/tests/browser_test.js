@@ -438,6 +438,17 @@ test('count columns are asked as radio buttons with their totals, and adding the
   });
   check(outcome === 'converted', 'pooling did not convert: ' + outcome);
   check(/ --pool /.test(await text(page, '#command')), 'the command line does not pool');
+
+  // Many whole-number columns: how many of them are counts is asked the same way.
+  const many = fixture('covariates.inp', '1101 3 1 0 2 25;\n0110 2 4 1 3 31;\n1000 1 0 1 2 18;\n');
+  check(await upload(page, many) === 'import-failed', 'the import did not ask how many columns are counts');
+  check(await page.$eval('#choice', (box) => box.dataset.kind) === 'count_columns', 'the choice is not about the number of count columns');
+  const counted = await settle(page, async () => {
+    await page.evaluate(() => { document.querySelector('#choice input[type=radio][value="2"]').checked = true; });
+    await page.click('#apply');
+  });
+  check(counted === 'import-failed' || counted === 'converted', 'two count columns did not import: ' + counted);
+  check(/--counts 2/.test(await text(page, '#command')), 'the command line does not carry --counts 2: ' + await text(page, '#command'));
   await page.close();
 });
 
