@@ -1,5 +1,7 @@
 #include "import/codes_reader.h"
 
+#include <algorithm>
+
 #include "core/failure.h"
 
 namespace obrantis::import {
@@ -61,6 +63,7 @@ void CodesReader::start(long number) {
 
 bool CodesReader::read(std::string_view line, long number) {
   split(line);
+  widest_ = std::max(widest_, words_.size());
   if (!started_ && names_.empty() && state_.data_lines == 0 && !words_.empty() && !is_code(words_[0].text)) {
     // A header row: the names of the columns.
     for (const auto& word : words_) names_.emplace_back(word.text);
@@ -130,6 +133,27 @@ std::string CodesReader::describe() const {
   if (!names_.empty()) text += ", a header row";
   text += count_ != 0 ? ", count column " + std::to_string(count_) : ", each line one animal";
   return text;
+}
+
+void CodesReader::reading(ImportReading& reading) const {
+  reading.shape = describe();
+  reading.columns.clear();
+  if (!started_) return;
+  for (std::size_t k = 1; k <= std::max(widest_, leading_); ++k) {
+    ColumnReading column;
+    column.column = k;
+    if (k <= names_.size()) column.name = names_[k - 1];
+    if (k == count_) {
+      column.role = ColumnRole::count;
+      column.given = true;
+    } else if (k <= leading_) {
+      column.role = ColumnRole::history;
+      column.why = "codes at the start of every line";
+    } else {
+      column.why = "words";
+    }
+    reading.columns.push_back(std::move(column));
+  }
 }
 
 }  // namespace obrantis::import

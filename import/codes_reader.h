@@ -21,6 +21,7 @@ class CodesReader final : public ShapeReader {
   explicit CodesReader(ImportState& state) : state_(state) {}
   bool read(std::string_view line, long number) override;
   std::string describe() const override;
+  void reading(ImportReading& reading) const override;
 
  private:
   struct Word {
@@ -33,6 +34,7 @@ class CodesReader final : public ShapeReader {
 
   ImportState& state_;
   std::vector<Word> words_;
+  std::size_t widest_ = 0;          ///< the most words on a line
   std::vector<std::string> names_;  ///< a header row's words, if any
   bool started_ = false;
   std::size_t leading_ = 0;  ///< codes at the start of every line (with the count, when it stands among them)

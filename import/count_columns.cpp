@@ -63,7 +63,7 @@ void CountColumns::check_choice() const {
 }
 
 std::string CountColumns::report() const {
-  if (names_.empty()) return "none: each line is one animal";
+  if (names_.empty()) return "none, one animal per line";
   std::string text;
   for (std::size_t k = 0; k < names_.size(); ++k) {
     text += (k == 0 ? "" : ", ") + std::to_string(k + 1);

@@ -248,4 +248,23 @@ std::string HistoriesReader::describe() const {
   return text;
 }
 
+void HistoriesReader::reading(ImportReading& reading) const {
+  reading.shape = describe();
+  reading.columns.clear();
+  if (first_) return;
+  reading.columns.push_back({1, "", ColumnRole::history, false, "a string of codes first on every line"});
+  for (std::size_t k = 1; k <= columns_; ++k) {
+    ColumnReading column;
+    column.column = k + 1;
+    if (k <= counts_) {
+      column.role = ColumnRole::count;
+      column.given = given_.has_value();
+      if (!column.given) column.why = "whole numbers in every line";
+    } else {
+      column.why = "covariate";
+    }
+    reading.columns.push_back(std::move(column));
+  }
+}
+
 }  // namespace obrantis::import

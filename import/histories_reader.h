@@ -30,6 +30,7 @@ class HistoriesReader final : public ShapeReader {
   explicit HistoriesReader(ImportState& state);
   bool read(std::string_view line, long number) override;
   std::string describe() const override;
+  void reading(ImportReading& reading) const override;
   /// Settles the count columns and tallies every line read into the state.
   void finish() override;
 

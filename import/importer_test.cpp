@@ -131,6 +131,8 @@ TEST(Importer, SummarySaysWhatWasReadAndHow) {
   EXPECT_EQ(result.summary,
             "obrantis import: f.inp\n"
             "  shape:      history strings with 2 count columns, UTF-8\n"
+            "  columns:    history column 1 (inferred: a string of codes first on every line); count columns 2-3 "
+            "(inferred: whole numbers in every line)\n"
             "  periods:    4\n"
             "  lines:      6 lines read: 4 histories, 0 header rows, 1 comment line and 1 blank line skipped\n"
             "  counts:     1 (4 animals), 2 (3 animals); column 2 chosen\n"

@@ -185,6 +185,49 @@ TEST(ImportCommand, TrapsGiveTheRightTablesOrStopWithTheChoices) {
   }
 }
 
+// A file of one row per capture as a field team keeps it: rings, dates written day first, a dead flag,
+// a sex column and quoted notes; the weeks of the captures are the periods.
+TEST(ImportCommand, OneRowPerCaptureWithDatesAndADeadFlag) {
+  ScratchDir dir;
+  const fs::path file = dir / "captures.csv";
+  testing::write_file(file,
+                      "ring,date,dead,sex,note\n"
+                      "K101,21/04/2021,no,F,\"first, netted\"\n"
+                      "K102,21/04/2021,no,M,\n"
+                      "K101,05/05/2021,no,F,\n"
+                      "K103,07/05/2021,no,F,\n"
+                      "K102,12/05/2021,yes,M,\"died\nin the net\"\n"
+                      "K101,02/06/2021,no,F,\n"
+                      "K103,02/06/2021,no,F,\n"
+                      "NA,02/06/2021,no,,unreadable ring\n");
+  const std::string path = file.string();
+  const Imported imported = import_command({"import", path, "--id", "ring", "--occasion", "date", "--lost", "dead=yes",
+                                            "--occasion-by", "week", "--title", "Netted"});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.out, "TITLE Netted\nFORMAT (4I1,1X,I4)\nPERIODS=4\nINTERVALS=2,1,3\n1101    1\n1010   -1\n0101    1\n");
+  for (const auto* part : {"one row per capture, occasions week of Monday 2021-04-19 to week of Monday 2021-05-31 by "
+                           "calendar week (Monday to Sunday), dates day/month/year (inferred: 21/04/2021 on line 2",
+                           "  columns:    id ring (1, given); occasion date (2, given: dates); lost dead (3, given: "
+                           "value \"yes\"); not read: sex (4), note (5)\n",
+                           "  intervals:  2,1,3 (from the occasions)\n",
+                           "  left out:   1 line without an ID (empty or NA)\n",
+                           "  animals:    3, 1 of them lost\n"}) {
+    EXPECT_NE(imported.err.find(part), std::string::npos) << part << "\n" << imported.err;
+  }
+  EXPECT_NE(tables_of(imported.out), "");
+
+  // Dates that read both ways stop with the two orders; either answer imports.
+  testing::write_file(file, "ring,date\nK101,05/04/2021\nK102,06/04/2021\nK101,06/04/2021\n");
+  const Imported asked = import_command({"import", path, "--id", "ring", "--occasion", "date"});
+  EXPECT_EQ(asked.status, 2);
+  EXPECT_NE(asked.err.find("; say how the dates are written with --date-order mdy or --date-order dmy\n"),
+            std::string::npos) << asked.err;
+  const Imported answered =
+      import_command({"import", path, "--id", "ring", "--occasion", "date", "--date-order", "dmy", "--title", "t"});
+  EXPECT_EQ(answered.status, 0) << answered.err;
+  EXPECT_EQ(answered.out, "TITLE t\nFORMAT (2I1,1X,I4)\nPERIODS=2\nINTERVALS=1\n11    1\n01    1\n");
+}
+
 TEST(ImportCommand, HelpShowsEveryOption) {
   const Imported result = import_command({"import", "--help"});
   EXPECT_EQ(result.status, 0);
