@@ -446,9 +446,16 @@ function showImport(imported, options) {
   box.replaceChildren(paragraph((imported.choice ? 'The import needs a choice: ' : 'The file could not be imported: ') +
     decode(imported.failure)));
   box.hidden = false;
+  const reading = imported.reading;
   if (imported.choice) {
-    showChoice(imported.choice, imported.reading);
+    showChoice(imported.choice, reading);
     say('The import of ' + current.name + ' needs a choice: answer below.');
+  } else if (!options.id && reading && /^a table/.test(reading.shape || '') && reading.columns.length > 1 &&
+             !reading.columns.some((c) => c.role === 'history')) {
+    // A table without histories may hold one row per capture: the page
+    // offers that reading's controls beside the importer's message.
+    showChoice({ kind: 'capture_columns', subject: '', pool: false, candidates: [] }, reading);
+    say('The file could not be imported as it is: if each row is one capture, say which columns hold what.');
   } else {
     say('The file could not be imported: see the message.');
   }
@@ -708,6 +715,11 @@ function captureControls(reading, candidates, add) {
   const valueInput = element('input', { id: valueId, type: 'text', autocomplete: 'off' });
   valueInput.value = lostAt > 0 ? answers.lost.slice(lostAt + 1) : '';
   lostValue.append(element('label', { for: valueId }, 'Its value for "not released"'), valueInput);
+  id.control.dataset.option = 'id';
+  occasion.control.dataset.option = 'occasion';
+  by.control.dataset.option = 'occasion_by';
+  order.control.dataset.option = 'date_order';
+  lost.control.dataset.option = 'lost';
   const set = element('fieldset', { class: 'captures' });
   set.append(element('legend', {}, 'One row per capture: which columns hold what?'), id.field, occasion.field,
     by.field, order.field, lost.field, lostValue);

@@ -496,6 +496,34 @@ test('competing history readings of a table are radio buttons naming their colum
   await page.close();
 });
 
+test('one row per capture: selects for the ID, the occasion and its unit, then the date order as radio buttons', async () => {
+  const file = fixture('captures.csv', 'tag,date,sex\nA1,3/5/2021,F\nA2,3/5/2021,M\nA1,4/6/2021,F\nA3,4/6/2021,F\nA2,7/7/2021,M\n');
+  const page = await openPage();
+  await load(page);
+  check(await upload(page, file) === 'import-failed', 'the table without histories imported');
+  check(await page.$eval('#choice', (box) => box.dataset.kind) === 'capture_columns', 'no controls for one row per capture');
+  await page.click('#apply');
+  check(await page.$eval('#choice select[data-option="id"]', (s) => s.getAttribute('aria-invalid')) === 'true', 'no ID chosen, yet not marked');
+  await page.select('#choice select[data-option="id"]', 'tag');
+  await page.select('#choice select[data-option="occasion"]', 'date');
+  await page.select('#choice select[data-option="occasion_by"]', 'month');
+  await screenshot(page, '21-captures-asked', 'one row per capture: selects for the ID, the occasion, its unit and order, and the lost flag');
+  let outcome = await settle(page, () => page.click('#apply'));
+  if (outcome === 'import-failed' && await page.$eval('#choice', (box) => box.dataset.kind) === 'date_order') {
+    const labels = await page.$$eval('#choice input[type=radio]', (all) => all.map((r) => r.labels[0].textContent));
+    check(labels.some((l) => /5 March 2021/.test(l)) && labels.some((l) => /3 May 2021/.test(l)), 'the orders are not shown as dates: ' + labels.join(' | '));
+    await screenshot(page, '22-date-order-asked', 'dates that read both ways: a radio button for each order, with the date it makes');
+    outcome = await settle(page, async () => {
+      await page.evaluate(() => { document.querySelector('#choice input[type=radio][value="dmy"]').checked = true; });
+      await page.click('#apply');
+    });
+  }
+  check(outcome === 'converted', 'the captures did not convert: ' + outcome + ' ' + await text(page, '#import-failure'));
+  const command = await text(page, '#command');
+  check(/--id tag --occasion date --occasion-by month --date-order dmy/.test(command), 'the command line does not carry the columns: ' + command);
+  await page.close();
+});
+
 test('a failing input shows its diagnostic and the line it names, and offers no stale download', async () => {
   const page = await openPage();
   await load(page);
