@@ -1061,6 +1061,18 @@ function start() {
     const file = $('file').files[0];
     if (file) takeFile(file);
   });
+  // A control changed is no longer marked as wrong.
+  $('choice').addEventListener('change', (event) => {
+    const control = event.target.closest('fieldset.radios') || event.target;
+    if (control.getAttribute('aria-invalid') !== 'true') return;
+    control.removeAttribute('aria-invalid');
+    for (const id of (control.getAttribute('aria-describedby') || '').split(' ')) {
+      if (id.startsWith('invalid-') && $(id)) $(id).remove();
+    }
+    const kept = (control.getAttribute('aria-describedby') || '').split(' ').filter((id) => id && !id.startsWith('invalid-'));
+    if (kept.length) control.setAttribute('aria-describedby', kept.join(' '));
+    else control.removeAttribute('aria-describedby');
+  });
   $('choice-form').addEventListener('submit', (event) => {
     event.preventDefault();
     answerChoice();
