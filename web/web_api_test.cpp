@@ -89,6 +89,15 @@ TEST(WebImport, WritesTheChoiceAndTheReadingAsJson) {
   EXPECT_NE(json.find("\"reading\":{\"shape\":"), std::string::npos) << json;
   EXPECT_NE(json.find("\"columns\":["), std::string::npos) << json;
   EXPECT_NE(json.find("\"warnings\":0}"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"("role":"history","given":false)"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"x("choice":{"kind":"count_column","subject":"","pool":true,"candidates":[{"value":"1",)x"),
+            std::string::npos) << json;
+  EXPECT_NE(json.find(R"x("value":"2","label":"2 (5 animals)","animals":5,"lost":0,"place":"","missingMark":false})x"),
+            std::string::npos) << json;
+  // Imported: no choice.
+  const std::vector<std::string> imported = import(kTwoGroups, {{"group", "2"}}, 0);
+  ASSERT_GE(imported.size(), 4U);
+  EXPECT_NE(imported[0].find("\"choice\":null"), std::string::npos) << imported[0];
 }
 
 TEST(WebImport, QuotesTheUsersTextInTheJson) {
