@@ -771,6 +771,12 @@ test('on a phone-sized screen the page fits its width and a 29-period picture\'s
   check(!overlapping.length, 'picture labels overlap: ' + overlapping.join(', '));
   await page.evaluate(() => document.getElementById('marray').scrollIntoView());
   await screenshot(page, '08-phone', 'a 30-period file (29 release periods) converted on a phone-sized screen (390 x 844): labels legible, fewer of them');
+  // The controls of a choice fit too.
+  check(await upload(page, fixture('captures-phone.csv', 'tag,date\nA1,2021-05-03\nA2,2021-05-03\nA1,2021-06-01\n')) === 'import-failed',
+    'the captures did not ask');
+  const wider = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+  check(wider <= 0, 'with the choice\'s controls the page is ' + wider + ' px wider than the screen');
+  await screenshot(page, '23-phone-choice', 'the controls of one row per capture on a phone-sized screen');
   await page.close();
 });
 
