@@ -690,7 +690,10 @@ function codeControls(candidates, add) {
     const map = [];
     for (const { control, code, name } of selects) {
       if (!control.value) wrong = wrong || invalid(control, 'Choose what ' + name + ' means.');
-      else if (/[,=]/.test(code)) wrong = wrong || invalid(control, 'A code with "," or "=" cannot be given a meaning here.');
+      else if (code === '' || code.includes(',') || code.trim() !== code) {
+        // A code map names each code between commas, trimmed of blanks.
+        wrong = wrong || invalid(control, 'This code cannot be named in a code map: change it in the file.');
+      }
       else map.push(code + '=' + control.value);
     }
     if (wrong) return wrong;
@@ -720,6 +723,10 @@ function captureControls(reading, candidates, add) {
   by.control.dataset.option = 'occasion_by';
   order.control.dataset.option = 'date_order';
   lost.control.dataset.option = 'lost';
+  // The value that marks an animal not released is asked only with its column.
+  const showValue = () => { lostValue.hidden = !lost.control.value; };
+  lost.control.addEventListener('change', showValue);
+  showValue();
   const set = element('fieldset', { class: 'captures' });
   set.append(element('legend', {}, 'One row per capture: which columns hold what?'), id.field, occasion.field,
     by.field, order.field, lost.field, lostValue);
@@ -1061,8 +1068,8 @@ function start() {
     const file = $('file').files[0];
     if (file) takeFile(file);
   });
-  // A control changed is no longer marked as wrong.
-  $('choice').addEventListener('change', (event) => {
+  // A control changed (or typed in) is no longer marked as wrong.
+  const unmark = (event) => {
     const control = event.target.closest('fieldset.radios') || event.target;
     if (control.getAttribute('aria-invalid') !== 'true') return;
     control.removeAttribute('aria-invalid');
@@ -1072,7 +1079,9 @@ function start() {
     const kept = (control.getAttribute('aria-describedby') || '').split(' ').filter((id) => id && !id.startsWith('invalid-'));
     if (kept.length) control.setAttribute('aria-describedby', kept.join(' '));
     else control.removeAttribute('aria-describedby');
-  });
+  };
+  $('choice').addEventListener('change', unmark);
+  $('choice').addEventListener('input', unmark);
   $('choice-form').addEventListener('submit', (event) => {
     event.preventDefault();
     answerChoice();

@@ -507,6 +507,12 @@ test('one row per capture: selects for the ID, the occasion and its unit, then t
   await page.select('#choice select[data-option="id"]', 'tag');
   await page.select('#choice select[data-option="occasion"]', 'date');
   await page.select('#choice select[data-option="occasion_by"]', 'month');
+  // A lost-flag column without its value is marked; with it, it is taken.
+  await page.select('#choice select[data-option="lost"]', 'sex');
+  await page.click('#apply');
+  check(await page.$eval('#choice input[type=text]', (input) => input.getAttribute('aria-invalid')) === 'true',
+    'a lost-flag column without its value is not marked');
+  await page.type('#choice input[type=text]', 'dead');
   await screenshot(page, '21-captures-asked', 'one row per capture: selects for the ID, the occasion, its unit and order, and the lost flag');
   let outcome = await settle(page, () => page.click('#apply'));
   if (outcome === 'import-failed' && await page.$eval('#choice', (box) => box.dataset.kind) === 'date_order') {
@@ -520,7 +526,7 @@ test('one row per capture: selects for the ID, the occasion and its unit, then t
   }
   check(outcome === 'converted', 'the captures did not convert: ' + outcome + ' ' + await text(page, '#import-failure'));
   const command = await text(page, '#command');
-  check(/--id tag --occasion date --occasion-by month --date-order dmy/.test(command), 'the command line does not carry the columns: ' + command);
+  check(/--id tag --occasion date --occasion-by month --date-order dmy --lost sex=dead/.test(command), 'the command line does not carry the columns: ' + command);
   await page.close();
 });
 
