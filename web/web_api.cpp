@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,8 +61,166 @@ std::string numbers(const obrantis::ConversionResult& result) {
   return json;
 }
 
-obrantis::ImportShape shape_named(std::string_view name) {
-  return obrantis::import_shape_named(name).value_or(obrantis::ImportShape::automatic);
+/// `text` as a JSON string. Bytes of 0x80 and above pass as they are: the
+/// importer's texts are UTF-8, and the page decodes the JSON as UTF-8.
+void append_text(std::string& json, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  json += '"';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      json += '\\';
+      json += c;
+    } else if (byte < 0x20 || byte == 0x7f) {
+      json += "\\u00";
+      json += kHex[byte >> 4];
+      json += kHex[byte & 15];
+    } else {
+      json += c;
+    }
+  }
+  json += '"';
+}
+
+void append_field(std::string& json, const char* name, std::string_view text) {
+  json += '"';
+  json += name;
+  json += "\":";
+  append_text(json, text);
+}
+
+const char* boolean(bool value) { return value ? "true" : "false"; }
+
+std::string_view kind_name(obrantis::ChoiceKind kind) {
+  switch (kind) {
+    case obrantis::ChoiceKind::count_column: return "count_column";
+    case obrantis::ChoiceKind::count_columns: return "count_columns";
+    case obrantis::ChoiceKind::group_level: return "group_level";
+    case obrantis::ChoiceKind::code_meanings: return "code_meanings";
+    case obrantis::ChoiceKind::history_columns: return "history_columns";
+    case obrantis::ChoiceKind::capture_columns: return "capture_columns";
+    case obrantis::ChoiceKind::date_order: return "date_order";
+  }
+  return "unknown";
+}
+
+/// What the import read each column as, for the page's table of columns.
+void append_reading(std::string& json, const obrantis::ImportReading& reading) {
+  json += "{";
+  append_field(json, "shape", reading.shape);
+  json += ",\"periods\":" + std::to_string(reading.periods) + ",\"intervals\":[";
+  for (std::size_t k = 0; k < reading.intervals.size(); ++k) {
+    if (k != 0) json += ',';
+    append_text(json, reading.intervals[k]);
+  }
+  json += "],\"intervalsDerived\":";
+  json += boolean(reading.intervals_derived);
+  json += ",\"columns\":[";
+  for (std::size_t k = 0; k < reading.columns.size(); ++k) {
+    const obrantis::ColumnReading& column = reading.columns[k];
+    if (k != 0) json += ',';
+    json += "{\"column\":" + std::to_string(column.column) + ',';
+    append_field(json, "name", column.name);
+    json += ',';
+    append_field(json, "role", obrantis::role_name(column.role));
+    json += ",\"given\":";
+    json += boolean(column.given);
+    json += ',';
+    append_field(json, "why", column.why);
+    json += '}';
+  }
+  json += "]}";
+}
+
+/// A needed choice, for the page's controls.
+void append_choice(std::string& json, const std::optional<obrantis::ImportChoice>& choice) {
+  if (!choice) {
+    json += "null";
+    return;
+  }
+  json += '{';
+  append_field(json, "kind", kind_name(choice->kind));
+  json += ',';
+  append_field(json, "subject", choice->subject);
+  json += ",\"pool\":";
+  json += boolean(choice->pool);
+  json += ",\"candidates\":[";
+  for (std::size_t k = 0; k < choice->candidates.size(); ++k) {
+    const obrantis::ChoiceCandidate& candidate = choice->candidates[k];
+    if (k != 0) json += ',';
+    json += '{';
+    append_field(json, "value", candidate.value);
+    json += ',';
+    append_field(json, "label", candidate.label);
+    json += ",\"animals\":" + std::to_string(candidate.animals) + ",\"lost\":" + std::to_string(candidate.lost) + ',';
+    append_field(json, "place", candidate.place);
+    json += ",\"missingMark\":";
+    json += boolean(candidate.missing_mark);
+    json += '}';
+  }
+  json += "]}";
+}
+
+/// The numbers and the data of an import as JSON; its texts travel as bytes beside it.
+std::string numbers(const obrantis::ImportResult& result) {
+  std::string json = "{\"status\":" + std::to_string(result.status) + ",\"reading\":";
+  append_reading(json, result.reading);
+  json += ",\"choice\":";
+  append_choice(json, result.choice);
+  json += ",\"warnings\":" + std::to_string(result.warnings.size()) + '}';
+  return json;
+}
+
+/// A refusal of what the page asked for: nothing is imported.
+obrantis::ImportResult refused(std::string failure) {
+  obrantis::ImportResult result;
+  result.status = 2;
+  result.failure = std::move(failure);
+  return result;
+}
+
+/// Reads the page's options (name, value, name, value, ... each ended by
+/// NUL) into `chosen`; the failure's text when one cannot be used.
+std::optional<std::string> read_options(std::string_view rest, int pool, obrantis::ImportOptions& chosen) {
+  if (pool != 0 && pool != 1) return "pool is " + std::to_string(pool) + ": it takes 0 or 1";
+  chosen.pool = pool == 1;
+  auto next = [&rest]() {
+    const std::size_t end = rest.find('\0');
+    const std::string_view text = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    return text;
+  };
+  while (!rest.empty()) {
+    const std::string_view name = next();
+    const std::string_view value = next();
+    std::string* field = nullptr;
+    if (name == "shape") {
+      if (value.empty() || value == "automatic") {
+        chosen.shape = obrantis::ImportShape::automatic;
+      } else if (const auto shape = obrantis::import_shape_named(value)) {
+        chosen.shape = *shape;
+      } else {
+        return "unknown shape \"" + std::string(value) + "\": it takes histories, table, codes or automatic";
+      }
+      continue;
+    }
+    if (name == "group") field = &chosen.group;
+    else if (name == "codes") field = &chosen.codes;
+    else if (name == "history") field = &chosen.history;
+    else if (name == "count") field = &chosen.count;
+    else if (name == "counts") field = &chosen.counts;
+    else if (name == "id") field = &chosen.id;
+    else if (name == "occasion") field = &chosen.occasion;
+    else if (name == "occasion_by") field = &chosen.occasion_by;
+    else if (name == "date_order") field = &chosen.date_order;
+    else if (name == "lost") field = &chosen.lost;
+    else if (name == "title") field = &chosen.title;
+    else if (name == "intervals") field = &chosen.intervals;
+    else if (name == "source") field = &chosen.source;
+    else return "unknown option \"" + std::string(name) + "\"";
+    *field = std::string(value);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -88,29 +247,21 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* obrantis_web_convert(const char* input
 }
 
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* obrantis_web_import(const char* bytes, std::size_t size,
-                                                              const char* options, std::size_t options_size) {
+                                                              const char* options, std::size_t options_size,
+                                                              int pool) {
   try {
-    std::vector<std::string> choices;
-    std::string_view rest(options, options_size);
-    while (!rest.empty()) {
-      const std::size_t end = rest.find('\0');
-      choices.emplace_back(rest.substr(0, end));
-      rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    }
-    choices.resize(9);
     obrantis::ImportOptions chosen;
-    chosen.shape = shape_named(choices[0]);
-    chosen.group = choices[1];
-    chosen.pool = !choices[2].empty();
-    chosen.codes = choices[3];
-    chosen.history = choices[4];
-    chosen.count = choices[5];
-    chosen.title = choices[6];
-    chosen.intervals = choices[7];
-    chosen.source = choices[8];
-    obrantis::ImportResult result = obrantis::import_histories(std::string_view(bytes, size), chosen);
-    return hand_over({"{\"status\":" + std::to_string(result.status) + "}", std::move(result.input_file),
-                      std::move(result.summary), std::move(result.failure)});
+    const std::optional<std::string> wrong = read_options(std::string_view(options, options_size), pool, chosen);
+    obrantis::ImportResult result =
+        wrong ? refused(*wrong) : obrantis::import_histories(std::string_view(bytes, size), chosen);
+    std::vector<std::string> parts;
+    parts.reserve(4 + result.warnings.size());
+    parts.push_back(numbers(result));
+    parts.push_back(std::move(result.input_file));
+    parts.push_back(std::move(result.summary));
+    parts.push_back(std::move(result.failure));
+    for (std::string& warning : result.warnings) parts.push_back(std::move(warning));
+    return hand_over(std::move(parts));
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

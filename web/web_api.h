@@ -19,13 +19,20 @@ extern "C" {
 /// diagnostic, the title, then each warning.
 const std::uint32_t* obrantis_web_convert(const char* input, std::size_t size);
 
-/// The parts of an import: a JSON text of the status, the input file it
-/// made, the summary, the failure's diagnostic. `options` holds the nine
-/// texts of ImportOptions, each ended by a NUL byte, in the order shape
-/// (automatic, histories, table or codes), group, pool (empty or "1"),
-/// codes, history, count, title, intervals, source (the file's name).
+/// The parts of an import: a JSON text (the status, the reading of every
+/// column, the choice the import needs or null, the number of warnings),
+/// the input file it made, the summary, the failure's diagnostic, then each
+/// warning.
+///
+/// `options` holds pairs of texts, each ended by a NUL byte: a name, then
+/// its value. The names are those of ImportOptions (shape, group, codes,
+/// history, count, counts, id, occasion, occasion_by, date_order, lost,
+/// title, intervals, source); the shape is histories, table or codes (empty
+/// or automatic: recognised). `pool` is 0 or 1: all count columns added up.
+/// An unknown name, an unknown shape or a pool other than 0 or 1 is refused
+/// with status 2 and a failure naming it; nothing is imported.
 const std::uint32_t* obrantis_web_import(const char* bytes, std::size_t size, const char* options,
-                                         std::size_t options_size);
+                                         std::size_t options_size, int pool);
 
 /// Frees a block that either call returned.
 void obrantis_web_free(const std::uint32_t* parts);
