@@ -97,7 +97,8 @@ std::string interval_length_text(double length) {
   const auto [end, error] = std::isfinite(length) && length > 0 && length < 1e9
                                 ? fixed_chars(text.data(), text.data() + text.size(), length, 4)
                                 : std::to_chars_result{text.data(), std::errc::value_too_large};
-  std::string held = error == std::errc{} ? held_length(std::string_view(text.data(), end)) : std::string();
+  const std::string_view written(text.data(), static_cast<std::size_t>(end - text.data()));
+  std::string held = error == std::errc{} ? held_length(written) : std::string();
   if (held.empty()) {
     char value[32];
     std::snprintf(value, sizeof value, "%.10g", length);
