@@ -100,6 +100,12 @@ Command parse(std::span<const std::string_view> args) {
     else if (name == "--codes") value = &o.codes;
     else if (name == "--history") value = &o.history;
     else if (name == "--count") value = &o.count;
+    else if (name == "--counts") value = &o.counts;
+    else if (name == "--id") value = &o.id;
+    else if (name == "--occasion") value = &o.occasion;
+    else if (name == "--occasion-by") value = &o.occasion_by;
+    else if (name == "--date-order") value = &o.date_order;
+    else if (name == "--lost") value = &o.lost;
     else if (name == "--title") value = &o.title;
     else if (name == "--intervals") value = &o.intervals;
     else if (name == "--shape") value = &shape;

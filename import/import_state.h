@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "import/code_map.h"
 #include "import/count_columns.h"
@@ -27,10 +28,12 @@ struct ImportState {
   CountColumns counts;
 
   int periods = 0;               ///< 0 until the first history is read
+  std::vector<std::string> derived_intervals;  ///< interval lengths the data itself gives (one row per capture)
   long first_history_line = 0;   ///< the line that set `periods`
   std::int64_t data_lines = 0;
   std::int64_t header_lines = 0;
   std::int64_t lines_without_animals = 0;  ///< data lines whose chosen count is 0
+  std::int64_t other_group_rows = 0;       ///< rows of a table left out for another group's level
   std::int64_t never_caught_lines = 0;     ///< data lines with animals but no capture
   std::int64_t never_caught_animals = 0;
 

@@ -1,6 +1,8 @@
 #include "import/importer.h"
 
 #include "core/failure.h"
+#include "import/choice.h"
+#include "import/completion.h"
 #include "import/cell_limits.h"
 #include "import/codes_reader.h"
 #include "import/histories_reader.h"
@@ -14,12 +16,101 @@ namespace obrantis {
 
 using namespace import;
 
-Importer::Importer(ImportOptions options) : options_(std::move(options)) {
-  if (options_.pool && !options_.group.empty() && options_.group.find('=') == std::string::npos) {
-    fail("--group " + options_.group + " and --pool: take one count column or all of them, not both");
+namespace import {
+
+ImportResult complete(ImportState& state, const std::vector<std::string>& given_intervals, ImportReading reading,
+                      SummaryFigures figures) {
+  const ImportOptions& options = state.options;
+  if (state.code_counts.any_unknown()) state.code_counts.fail_unknown(state.codes);
+  state.counts.check_choice();
+  const std::vector<std::string>& intervals = given_intervals.empty() ? state.derived_intervals : given_intervals;
+  if (!intervals.empty() && intervals.size() != static_cast<std::size_t>(state.periods - 1)) {
+    fail(options.names.intervals + " gives " + std::to_string(intervals.size()) + " lengths; " +
+         std::to_string(state.periods) + " periods have " + std::to_string(state.periods - 1) + " intervals");
   }
-  if (!options_.title.empty()) check_title(options_.title);
-  if (!options_.intervals.empty()) intervals_ = parse_intervals(options_.intervals);
+  const auto records = state.histories.records();
+  if (records.empty()) {
+    fail("no animal with a capture was read: " + with_commas(state.lines_without_animals) + " " +
+         options.names.row + "s with no animals in the count taken, " + with_commas(state.other_group_rows) + " " +
+         options.names.row + "s of other groups, " + with_commas(state.never_caught_animals) +
+         " animals never caught");
+  }
+
+  check_cell_limits(records, state.periods);
+
+  std::string choice = state.counts.choice();
+  if (options.group.find('=') != std::string::npos) choice = options.group;
+  const std::string title = options.title.empty() ? made_title(options.source, choice) : options.title;
+
+  reading.periods = state.periods;
+  reading.intervals = intervals;
+  reading.intervals_derived = given_intervals.empty() && !intervals.empty();
+
+  figures.source = options.source;
+  figures.shape = reading.shape;
+  figures.columns = columns_summary(reading);
+  figures.periods = state.periods;
+  figures.data_lines = state.data_lines;
+  figures.header_lines = state.header_lines;
+  if (figures.counts.empty()) figures.counts = state.counts.report();
+  figures.codes = state.code_counts.report(state.codes);
+  figures.lines_without_animals = state.lines_without_animals;
+  figures.other_group_rows = state.other_group_rows;
+  figures.never_caught_lines = state.never_caught_lines;
+  figures.never_caught_animals = state.never_caught_animals;
+  if (reading.intervals_derived) {
+    for (std::size_t k = 0; k < intervals.size(); ++k) figures.intervals += (k == 0 ? "" : ",") + intervals[k];
+  }
+  for (const auto& record : records) {
+    figures.animals += record.animals;
+    if (record.lost) {
+      ++figures.loss_records;
+      figures.lost_animals += record.animals;
+    }
+  }
+  figures.histories = static_cast<std::int64_t>(records.size());
+
+  ImportResult result;
+  result.input_file = write_input_file(title, state.periods, intervals, records);
+  result.summary = write_summary(figures);
+  result.reading = std::move(reading);
+  return result;
+}
+
+std::vector<std::string> checked_options(const ImportOptions& options) {
+  const OptionNames& names = options.names;
+  if (options.pool && !options.group.empty() && options.group.find('=') == std::string::npos) {
+    fail(names.group + " " + options.group + " and " + names.pool +
+         ": take one count column or all of them, not both");
+  }
+  if (!options.occasion_by.empty() && options.occasion_by != "day" && options.occasion_by != "week" &&
+      options.occasion_by != "month" && options.occasion_by != "year") {
+    fail(names.occasion_by + " " + options.occasion_by + ": write day, week, month or year");
+  }
+  if (!options.date_order.empty() && options.date_order != "mdy" && options.date_order != "dmy") {
+    fail(names.date_order + " " + options.date_order + ": write mdy (month/day/year) or dmy (day/month/year)");
+  }
+  if (!options.counts.empty() &&
+      (options.counts.size() > 2 || options.counts.find_first_not_of("0123456789") != std::string::npos)) {
+    fail(names.counts + " " + options.counts + ": write how many columns after the history are counts, e.g. 2");
+  }
+  if (!options.title.empty()) check_title(options.title);
+  return options.intervals.empty() ? std::vector<std::string>{} : parse_intervals(options.intervals);
+}
+
+ImportResult failed(const std::exception& failure, ImportReading reading) {
+  ImportResult result;
+  result.status = 2;
+  result.failure = failure.what();
+  if (const auto* choice = dynamic_cast<const ChoiceNeeded*>(&failure)) result.choice = choice->choice();
+  result.reading = std::move(reading);
+  return result;
+}
+
+}  // namespace import
+
+Importer::Importer(ImportOptions options) : options_(std::move(options)) {
+  intervals_ = checked_options(options_);
   state_ = std::make_unique<ImportState>(options_);
 }
 
@@ -42,12 +133,7 @@ void Importer::read_line(std::string_view line) {
     ImportShape shape = options_.shape;
     if (shape == ImportShape::automatic) shape = detect_shape(text);
     switch (shape) {
-      case ImportShape::table: {
-        auto table = std::make_unique<TableReader>(*state_);
-        table_ = table.get();
-        reader_ = std::move(table);
-        break;
-      }
+      case ImportShape::table: reader_ = std::make_unique<TableReader>(*state_); break;
       case ImportShape::codes: reader_ = std::make_unique<CodesReader>(*state_); break;
       default: reader_ = std::make_unique<HistoriesReader>(*state_); break;
     }
@@ -60,6 +146,11 @@ void Importer::check_options_for(ImportShape shape) const {
   const std::string read_as = "the file is read as " +
                               std::string(shape == ImportShape::codes ? "codes per period" : "history strings");
   if (shape == ImportShape::table) return;
+  const OptionNames& names = options_.names;
+  if (!options_.id.empty() || !options_.occasion.empty() || !options_.lost.empty()) {
+    fail((!options_.id.empty() ? names.id : !options_.occasion.empty() ? names.occasion : names.lost) +
+         " names a column of a table, and " + read_as + " (" + names.shape + " table reads it as a table)");
+  }
   if (options_.group.find('=') != std::string::npos) {
     fail("--group " + options_.group + ": only a table has group columns, and " + read_as +
          " (--shape table reads it as a table)");
@@ -77,77 +168,49 @@ ImportResult Importer::finish() {
   comments_.finish();
   ImportState& state = *state_;
   if (line_number_ == 0) fail("the file is empty");
-  if (!reader_ || state.data_lines == 0) {
+  if (!reader_ || state.data_lines + state.header_lines == 0) {
     fail("no capture history was found: the file's " + std::to_string(line_number_) +
          " lines are all blank, comments or a header row");
   }
   reader_->finish();
-  if (state.code_counts.any_unknown()) state.code_counts.fail_unknown(state.codes);
-  state.counts.check_choice();
-  if (!intervals_.empty() && intervals_.size() != static_cast<std::size_t>(state.periods - 1)) {
-    fail("--intervals gives " + std::to_string(intervals_.size()) + " lengths; " + std::to_string(state.periods) +
-         " periods have " + std::to_string(state.periods - 1) + " intervals");
-  }
-  const auto records = state.histories.records();
-  if (records.empty()) {
-    fail("no animal with a capture was read: " + with_commas(state.lines_without_animals) +
-         " lines with no animals in the count taken, " + with_commas(state.never_caught_animals) +
-         " animals never caught");
-  }
-
-  check_cell_limits(records, state.periods);
-
-  std::string choice = state.counts.choice();
-  if (options_.group.find('=') != std::string::npos) choice = options_.group;
-  const std::string title = options_.title.empty() ? made_title(options_.source, choice) : options_.title;
 
   SummaryFigures figures;
-  figures.source = options_.source;
-  figures.shape = reader_->describe();
   figures.encoding = std::string(decoder_.encoding());
-  figures.periods = state.periods;
   figures.lines = line_number_;
-  figures.data_lines = state.data_lines;
-  figures.header_lines = state.header_lines;
   figures.comment_lines = comment_lines_;
   figures.blank_lines = blank_lines_;
-  figures.counts = state.counts.report();
-  if (table_ != nullptr) figures.groups = table_->groups();
-  figures.codes = state.code_counts.report(state.codes);
-  figures.lines_without_animals = state.lines_without_animals;
-  figures.never_caught_lines = state.never_caught_lines;
-  figures.never_caught_animals = state.never_caught_animals;
-  for (const auto& record : records) {
-    figures.animals += record.animals;
-    if (record.lost) {
-      ++figures.loss_records;
-      figures.lost_animals += record.animals;
-    }
-  }
-  figures.histories = static_cast<std::int64_t>(records.size());
+  figures.groups = reader_->groups();
+  figures.counts = reader_->counts();
+  return complete(state, intervals_, reading(), std::move(figures));
+}
 
-  ImportResult result;
-  result.input_file = write_input_file(title, state.periods, intervals_, records);
-  result.summary = write_summary(figures);
-  return result;
+ImportReading Importer::reading() const {
+  ImportReading reading;
+  if (reader_) reader_->reading(reading);
+  reading.periods = state_->periods;
+  return reading;
 }
 
 ImportResult import_histories(std::string_view bytes, const ImportOptions& options) noexcept {
-  ImportResult result;
+  std::unique_ptr<Importer> importer;
   try {
-    Importer importer(options);
-    importer.feed(bytes);
-    result = importer.finish();
+    importer = std::make_unique<Importer>(options);
+    importer->feed(bytes);
+    return importer->finish();
   } catch (const RuntimeFailure& failure) {
-    result = ImportResult{};
-    result.status = 2;
-    result.failure = failure.what();
+    ImportReading reading;
+    try {
+      if (importer) reading = importer->reading();
+    } catch (const std::exception&) {
+      // The failure matters more than the reading of a half-read file.
+    }
+    return failed(failure, std::move(reading));
   } catch (const std::exception& other) {
-    result = ImportResult{};
+    ImportResult result;
     result.status = 2;
     result.failure = std::string("the import failed: ") + other.what();
+    return result;
   }
-  return result;
 }
 
 }  // namespace obrantis

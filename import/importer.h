@@ -1,7 +1,8 @@
 #pragma once
 // An import fed block by block: the command line reads its file in blocks
-// and hands each one on, so memory grows with the distinct histories, never
-// with the animals or the size of the file.
+// and hands each one on, so memory grows with the distinct histories (or
+// the animals), never with the size of the file; only a table whose
+// reading must be inferred keeps its rows until the last one.
 
 #include <memory>
 #include <string>
@@ -16,7 +17,6 @@
 namespace obrantis::import {
 struct ImportState;
 class ShapeReader;
-class TableReader;
 }  // namespace obrantis::import
 
 namespace obrantis {
@@ -34,8 +34,11 @@ class Importer {
   /// line, on the first line that cannot be read.
   void feed(std::string_view bytes);
   /// Ends the file: the input file and the summary (status 0). Throws
-  /// RuntimeFailure when the import fails. Call once.
+  /// RuntimeFailure when the import fails (import::ChoiceNeeded when it
+  /// needs a choice). Call once.
   ImportResult finish();
+  /// What each column was read as, as far as known (also after a failure).
+  ImportReading reading() const;
 
  private:
   void read_line(std::string_view line);
@@ -49,7 +52,6 @@ class Importer {
   import::CommentStripper comments_;
   std::unique_ptr<import::ImportState> state_;
   std::unique_ptr<import::ShapeReader> reader_;
-  import::TableReader* table_ = nullptr;
   std::string scratch_;
   long line_number_ = 0;
   std::int64_t comment_lines_ = 0;

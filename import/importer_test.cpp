@@ -143,9 +143,9 @@ TEST(Importer, SummaryOfATableGivesTheAnimalsOfEachGroupLevel) {
   const ImportResult result = import_histories("ch,n,sex,site\n1101,2,F,a\n0110,1,M,a\n1100,-1,F,b\n0011,3,F,a\n",
                                                options({{"group", "sex=F"}}));
   ASSERT_EQ(result.status, 0) << result.failure;
-  EXPECT_NE(result.summary.find("  shape:      a table (comma-separated), history column 1 (ch), UTF-8\n"),
+  EXPECT_NE(result.summary.find("  shape:      a table (comma-separated), history column ch (1), UTF-8\n"),
             std::string::npos) << result.summary;
-  EXPECT_NE(result.summary.find("  counts:     1 n (7 animals, 1 lost)\n"), std::string::npos) << result.summary;
+  EXPECT_NE(result.summary.find("  counts:     n (2): 6 animals, 1 lost in the rows taken\n"), std::string::npos) << result.summary;
   EXPECT_NE(result.summary.find("  groups:     sex: \"F\" 6 \"M\" 1 (\"F\" chosen); site: \"a\" 6 \"b\" 1\n"),
             std::string::npos) << result.summary;
   EXPECT_NE(result.summary.find("  animals:    6, 1 of them lost\n"), std::string::npos) << result.summary;
@@ -189,11 +189,12 @@ TEST(Importer, FailuresNameTheLineTheColumnAndWhatWasExpected) {
       {"1101 1\n", options({{"count", "2"}}), "--count names the count column of a table or of codes per period"},
       {"0000 3\n1101 0\n", {}, "no animal with a capture was read"},
       {"1101 1 /* open\n", {}, "line 1, column 8: the comment that begins here"},
-      {"ch,freq\n1101,1\n1101\n", {}, "line 3, column 1: this row has 1 cells, the header row 2"},
-      {"ch,freq\n1101,\"1\n", {}, "line 2, column 6: the quoted cell that begins here does not end"},
-      {"ch,freq\n1101,1\n1101,1.5\n", {}, "line 3, column 6: cell 2 (freq): a count"},
-      {"a,n,m\n1101,10,11\n", {}, "more than one column could hold the histories (1 a, 2 n, 3 m); name it with --history"},
-      {"ch,sex\n1101,F\n", options({{"group", "sex=X"}}), "--group sex=X: no row has \"X\" in column sex; its values are \"F\""},
+      {"ch,freq\n1101,1\n1101\n", {}, "line 3: this row has 1 cell, the header row 2"},
+      {"ch,freq\n1101,\"1\n", {}, "line 2: the quoted cell that begins on this line does not end before the file does"},
+      {"ch,freq\n1101,1\n1101,1.5\n", {}, "line 3, column freq (2): a count (a whole number"},
+      {"a,n,m\n1101,10,11\n", {}, "more than one reading fits every row of the table: column a (1), history strings of 4 codes "
+                                 "(codes 0 and 1 only); column m (3), history strings of 2 codes (codes 0 and 1 only)"},
+      {"ch,sex\n1101,F\n", options({{"group", "sex=X"}}), "--group sex=X: no row has \"X\" in column sex (2); it holds \"F\" 1 animals"},
       {"ch,sex\n1101,F\n", options({{"history", "weight"}}), "--history weight: the table has no such column; its columns are 1 ch, 2 sex"},
       {"1101 1\n", options({{"title", "Ten periods of trapping"}}), "--title: the title holds the word \"periods\""},
       {"1101 1\n", options({{"title", std::string(115, 'x')}}), "--title: the title has 115 characters"},

@@ -27,6 +27,8 @@ class RowReader {
   virtual void describe(ImportReading& reading) const = 0;
   /// The groups part of the summary; empty for none.
   virtual std::string groups() const { return {}; }
+  /// The counts part of the summary.
+  virtual std::string counts() const = 0;
 };
 
 /// "line 24, column section (3)": a place in a table, by its row and its column's name and number.

@@ -17,6 +17,12 @@ class ShapeReader {
   virtual bool read(std::string_view line, long number) = 0;
   /// The shape as the summary shows it.
   virtual std::string describe() const = 0;
+  /// The shape and every column's role, as far as known.
+  virtual void reading(ImportReading& reading) const { reading.shape = describe(); }
+  /// The groups part of the summary; empty for none.
+  virtual std::string groups() const { return {}; }
+  /// The counts part of the summary; empty when the count columns say it.
+  virtual std::string counts() const { return {}; }
   /// Checks at the end of the file.
   virtual void finish() {}
 };

@@ -1,6 +1,7 @@
 #include "import/summary.h"
 
 #include "import/code_map.h"
+#include "core/quoting.h"
 
 namespace obrantis::import {
 namespace {
@@ -9,7 +10,47 @@ std::string plural(std::int64_t n, const char* one, const char* many) {
   return with_commas(n) + " " + (n == 1 ? one : many);
 }
 
+std::string named(const ColumnReading& column) {
+  return column.name.empty() ? "column " + std::to_string(column.column) : shown(column.name);
+}
+
 }  // namespace
+
+std::string columns_summary(const ImportReading& reading) {
+  std::string text;
+  const auto& columns = reading.columns;
+  const auto how = [](const ColumnReading& column) {
+    std::string words = column.given ? "given" : "inferred";
+    if (!column.why.empty()) words += ": " + column.why;
+    return words;
+  };
+  for (const ColumnRole role : {ColumnRole::history, ColumnRole::count, ColumnRole::group, ColumnRole::id,
+                                ColumnRole::occasion, ColumnRole::lost}) {
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+      if (columns[k].role != role) continue;
+      std::size_t last = k;
+      // Period columns side by side are one history, named by their first and last.
+      while (role == ColumnRole::history && last + 1 < columns.size() && columns[last + 1].role == role) ++last;
+      if (!text.empty()) text += "; ";
+      text += role_name(role);
+      if (last == k) {
+        text += " " + named(columns[k]) + " (" + std::to_string(columns[k].column) + ", " + how(columns[k]) + ")";
+      } else {
+        text += " columns " + std::to_string(columns[k].column) + "-" + std::to_string(columns[last].column) + " (" +
+                named(columns[k]) + " to " + named(columns[last]) + ", " + how(columns[k]) + ")";
+      }
+      k = last;
+    }
+  }
+  std::string unread;
+  for (const auto& column : columns) {
+    if (column.role != ColumnRole::not_read) continue;
+    unread += (unread.empty() ? "" : ", ") + named(column) + " (" + std::to_string(column.column) +
+              (column.why.empty() ? "" : ", " + column.why) + ")";
+  }
+  if (!unread.empty()) text += (text.empty() ? "" : "; ") + std::string("not read: ") + unread;
+  return text;
+}
 
 std::string write_summary(const SummaryFigures& f) {
   std::string text = "obrantis import: " + (f.source.empty() ? std::string("summary") : f.source) + "\n";
@@ -21,18 +62,22 @@ std::string write_summary(const SummaryFigures& f) {
     text += '\n';
   };
   row("shape:", f.shape + ", " + f.encoding);
+  if (!f.columns.empty()) row("columns:", f.columns);
   row("periods:", std::to_string(f.periods));
-  row("lines:", plural(f.lines, "line", "lines") + " read: " + plural(f.data_lines, "history", "histories") + ", " +
+  if (!f.intervals.empty()) row("intervals:", f.intervals + " (from the occasions)");
+  row("lines:", plural(f.lines, (f.row + "").c_str(), (f.row + "s").c_str()) + " read: " + plural(f.data_lines, "history", "histories") + ", " +
                     plural(f.header_lines, "header row", "header rows") + ", " +
                     plural(f.comment_lines, "comment line", "comment lines") + " and " +
                     plural(f.blank_lines, "blank line", "blank lines") + " skipped");
   row("counts:", f.counts);
   if (!f.groups.empty()) row("groups:", f.groups);
   row("codes:", f.codes);
-  if (f.lines_without_animals != 0 || f.never_caught_lines != 0) {
+  if (f.lines_without_animals != 0 || f.never_caught_lines != 0 || f.other_group_rows != 0) {
     std::string left;
+    if (f.other_group_rows != 0) left = plural(f.other_group_rows, "row", "rows") + " of other groups";
     if (f.lines_without_animals != 0) {
-      left = plural(f.lines_without_animals, "line", "lines") + " with no animals in the count taken";
+      if (!left.empty()) left += "; ";
+      left += plural(f.lines_without_animals, "line", "lines") + " with no animals in the count taken";
     }
     if (f.never_caught_lines != 0) {
       if (!left.empty()) left += "; ";

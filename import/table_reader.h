@@ -1,18 +1,16 @@
 #pragma once
 // Delimited tables with a header row: comma, semicolon or tab between the
-// cells, cells in double quotes or not, R's write.csv output with its row
-// names. Either a history column (found by its content or named with
-// --history) or one column per period (--history FIRST-LAST, or every
-// column of one-character codes); count columns (--count names one;
-// otherwise every column of whole numbers); the other columns are groups,
-// of which --group COLUMN=LEVEL takes one level.
+// cells, cells in double quotes or not (a quoted cell may hold delimiters,
+// doubled quotes and line ends), R's write.csv output with its row names,
+// and a table of one column. The text is cut into rows of cells here; what
+// the columns mean is the row reader's (import/row_reader.h).
 
-#include <cstdint>
 #include <deque>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "import/row_reader.h"
 #include "import/shape_reader.h"
 
 namespace obrantis::import {
@@ -21,47 +19,37 @@ namespace obrantis::import {
 /// else a comma, whichever occurs first in that order outside quotes; 0 for none.
 char table_delimiter(std::string_view header);
 
+/// The reader of a table's rows that the options ask for: one row per
+/// capture when an animal's or an occasion's column is named, else rows of
+/// capture histories.
+std::unique_ptr<RowReader> make_row_reader(ImportState& state);
+
 class TableReader final : public ShapeReader {
  public:
-  explicit TableReader(ImportState& state) : state_(state) {}
+  explicit TableReader(ImportState& state);
+  ~TableReader() override;
   bool read(std::string_view line, long number) override;
   std::string describe() const override;
   void finish() override;
 
-  /// The animals of each level of each group column, for the summary.
-  std::string groups() const;
+  std::string groups() const override { return rows_->groups(); }
+  std::string counts() const override { return rows_->counts(); }
+  void reading(ImportReading& reading) const override;
 
  private:
-  enum class Role : std::uint8_t { ignored, history, period, count, group };
-  struct Group {
-    std::size_t column = 0;
-    std::map<std::string, std::int64_t, std::less<>> levels;
-    std::map<std::string, std::int64_t, std::less<>>::iterator last;  ///< the level of the last row
-    bool too_many = false;
-  };
-
-  void split(std::string_view line, long number);
-  void start(long number);
-  std::size_t column_named(const std::string& reference, const char* option) const;
-  std::string cell_place(std::size_t k) const;
+  /// Cuts `text` into cells_; false when a quoted cell is still open at its end.
+  bool split(std::string_view text, long number);
 
   ImportState& state_;
+  std::unique_ptr<RowReader> rows_;
   char delimiter_ = 0;
+  bool header_read_ = false;
+  bool started_ = false;
   std::vector<std::string> names_;
   std::vector<std::string_view> cells_;
-  std::vector<std::size_t> cell_columns_;  ///< the text column where each cell starts
-  std::deque<std::string> unquoted_;  ///< cells that held doubled quotes, unescaped (a deque: views of them stay valid)
-  std::vector<Role> roles_;
-  std::vector<std::size_t> slots_;  ///< per column: its count or group index
-  std::size_t history_ = 0;         ///< the history column, when there is one
-  std::vector<std::size_t> periods_;  ///< the period columns, when there is no history column
-  std::vector<std::size_t> count_columns_;
-  std::vector<std::int64_t> values_;
-  std::vector<Group> groups_;
-  std::size_t selector_ = static_cast<std::size_t>(-1);  ///< the group column of --group COLUMN=LEVEL
-  std::string level_;
-  std::int64_t selected_rows_ = 0;
-  bool started_ = false;
+  std::deque<std::string> unquoted_;  ///< cells that held doubled quotes, unescaped (a deque: views stay valid)
+  std::string pending_;               ///< a row whose quoted cell goes on past its line
+  long pending_line_ = 0;
 };
 
 }  // namespace obrantis::import

@@ -1,0 +1,29 @@
+#pragma once
+// The end of every import, whether its rows came from a file's text or from
+// columns in memory: the checks that need every row, the input file and the
+// summary; and a failure turned into a result that carries the reading so
+// far and, for a needed choice, the choice.
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "import/import.h"
+#include "import/import_state.h"
+#include "import/summary.h"
+
+namespace obrantis::import {
+
+/// The result of an import whose rows were all read into `state`. Throws
+/// RuntimeFailure where the rows need a choice or cannot be written.
+ImportResult complete(ImportState& state, const std::vector<std::string>& given_intervals, ImportReading reading,
+                      SummaryFigures figures);
+
+/// Checks the options that do not depend on the data; returns the interval lengths given.
+/// Throws RuntimeFailure on an option that cannot be used.
+std::vector<std::string> checked_options(const ImportOptions& options);
+
+/// The result of a failed import.
+ImportResult failed(const std::exception& failure, ImportReading reading);
+
+}  // namespace obrantis::import

@@ -1,0 +1,88 @@
+#pragma once
+// A table whose rows are capture histories: either one column of history
+// strings (one code a period, "0110") or a run of columns of one code each.
+// The reading is inferred only where exactly one fits every row of the
+// file: until the last row, rows are kept and each column's facts gathered;
+// a reading named by the options is read as the rows come. A count column
+// is the one --count names or the one whose name says so (freq, frequency,
+// count, n); otherwise each row is one animal. The other columns are not
+// read, except to select rows (--group COLUMN=LEVEL, --lost COLUMN=VALUE).
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "import/row_reader.h"
+
+namespace obrantis::import {
+
+class HistoryTable final : public RowReader {
+ public:
+  explicit HistoryTable(ImportState& state) : state_(state) {}
+  void start(const std::vector<std::string>& names) override;
+  void read(std::span<const std::string_view> cells, long row) override;
+  void finish() override;
+  void describe(ImportReading& reading) const override;
+  std::string groups() const override;
+  std::string counts() const override;
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  /// What every cell of a column so far allows it to be.
+  struct Facts {
+    bool strings = true;        ///< every cell a string of two codes or more, all of one length
+    std::size_t length = 0;     ///< that length (0 until the first cell)
+    bool cells = true;          ///< every cell one code or a missing mark
+    bool any_code = false;      ///< some cell holds a code, not a mark
+    std::vector<std::string> codes;  ///< the distinct codes (characters of strings, or cells), the first few
+    bool more_codes = false;
+  };
+  struct Levels {
+    std::map<std::string, std::int64_t, std::less<>> animals;
+    bool too_many = false;
+  };
+  struct Reading {
+    std::vector<std::size_t> columns;  ///< one history column, or the period columns in order
+    bool strings = false;
+    std::string why;
+  };
+
+  std::size_t column_named(const std::string& reference, const std::string& option) const;
+  std::string place(long row, std::size_t k) const { return table_place(state_.options.names, row, names_, k); }
+  std::string column_words(std::size_t k) const;
+  void gather(std::span<const std::string_view> cells);
+  void decide();
+  void take(const Reading& reading, bool given);
+  void tally(std::span<const std::string_view> cells, long row);
+  std::int64_t animals_of(std::string_view cell, long row) const;
+  std::string codes_words(const std::vector<std::size_t>& columns) const;
+
+  ImportState& state_;
+  std::vector<std::string> names_;
+  std::vector<ColumnRole> roles_;
+  std::vector<bool> given_;
+  std::vector<std::string> why_;
+  std::vector<Facts> facts_;
+  std::vector<Levels> levels_;
+  Reading reading_;
+  bool decided_ = false;
+  std::size_t count_ = kNone;
+  std::size_t selector_ = kNone;  ///< --group COLUMN=LEVEL
+  std::string level_;
+  std::size_t asked_group_ = kNone;  ///< --group COLUMN without a level
+  std::size_t lost_column_ = kNone;  ///< --lost COLUMN=VALUE
+  std::string lost_value_;
+  std::int64_t selected_rows_ = 0;
+  std::int64_t released_ = 0;  ///< animals of the rows taken, by the count column
+  std::int64_t lost_ = 0;
+  long first_row_ = 0;
+
+  // Rows kept until the reading is decided: every cell's text, end to end.
+  std::string kept_;
+  std::vector<std::size_t> kept_ends_;
+  std::vector<long> kept_rows_;
+};
+
+}  // namespace obrantis::import
