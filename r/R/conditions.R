@@ -88,7 +88,7 @@ finish_import_raw <- function(raw, table) {
   if (!is.null(raw$choice)) {
     choice <- raw$choice
     fields <- c(fields, list(kind = choice$kind, subject = choice$subject, choices = choice_frame(choice)))
-    abort(raw$failure, ":\n", choice_answer(choice, table), fields = fields, class = "obrantis_choice")
+    abort(raw$failure, "\n", choice_answer(choice, table), fields = fields, class = "obrantis_choice")
   }
   abort(raw$failure, fields = fields)
 }

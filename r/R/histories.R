@@ -75,7 +75,20 @@ obrantis_histories <- function(data, history = NULL, count = NULL, group = NULL,
     group = selection_option(group), lost = selection_option(lost), codes = code_map(codes),
     title = text_choice(title, "title"), intervals = interval_list(intervals)
   )
-  result <- table_conversion(data[used], options)
+  result <- tryCatch(table_conversion(data[used], options), obrantis_error = function(e) {
+    # No history found, but a column of numbers that may have been histories
+    # before their zeros in front were lost: that is the thing to say.
+    if (is.null(history) && !inherits(e, "obrantis_choice")) {
+      for (name in setdiff(names(data), count)) {
+        x <- data[[name]]
+        if (is.numeric(x) && !anyNA(x) && all(x >= 0 & x == round(x)) && any(x >= 10) &&
+            all(grepl("^[0-9]+$", format(x, scientific = FALSE, trim = TRUE)))) {
+          numeric_histories(name)
+        }
+      }
+    }
+    stop(e)
+  })
   read_as_history <- result$input_reading$name[result$input_reading$role == "history"]
   if (length(read_as_history) == 1L && read_as_history %in% names(data) && is.numeric(data[[read_as_history]])) {
     numeric_histories(read_as_history)

@@ -180,7 +180,10 @@ print_reading <- function(input) {
     lines <- utils::capture.output(print(shown, row.names = FALSE, right = FALSE))
     cat(paste0("  ", lines), sep = "\n")
   }
-  if (length(summary) > 1L) cat(summary[-1L], sep = "\n")
+  # The summary's own list of the columns is the table above.
+  rest <- summary[-1L]
+  if (!is.null(reading) && nrow(reading)) rest <- rest[!startsWith(rest, "  columns:")]
+  if (length(rest)) cat(rest, sep = "\n")
   cat("\n")
 }
 
