@@ -296,6 +296,10 @@ whole_counts <- function(x, name) {
     }
     x <- as.numeric(x)
   }
+  if (is.integer(x) && !is.factor(x)) {
+    if (anyNA(x)) abort("the count column holds NA", where(which(is.na(x))[[1L]]), ": give every row its count")
+    return(x)
+  }
   if (is.logical(x) && all(is.na(x))) x <- as.numeric(x)
   if (!is.numeric(x)) abort("the count column ", quoted(name), " must hold whole numbers, not ", class(x)[[1L]])
   if (anyNA(x)) abort("the count column holds NA", where(which(is.na(x))[[1L]]), ": give every row its count")
@@ -314,9 +318,13 @@ check_inp_columns <- function(data, used) {
   for (name in setdiff(names(data), used)) {
     x <- data[[name]]
     if (!(is.character(x) || is.factor(x))) next
+    # The first cell decides whether the column is worth looking at whole.
+    pattern <- "^[[:space:]]*-?[0-9]+;[[:space:]]*$"
+    first <- as.character(x[!is.na(x)][1L])
+    if (is.na(first) || !grepl(pattern, first)) next
     x <- as.character(x)
     x <- x[!is.na(x)]
-    if (length(x) && all(grepl("^[[:space:]]*-?[0-9]+;[[:space:]]*$", x))) {
+    if (all(grepl(pattern, x))) {
       abort("the column ", quoted(name), " holds counts followed by ';' (", quoted(x[[1L]]), " in row ",
             which(!is.na(data[[name]]))[[1L]], "), as read.table() keeps them from an .inp file: read the file ",
             "with obrantis_import(), or remove the ';' and name the count column with count")
