@@ -11,6 +11,7 @@
 #include "cli/file_source.h"
 #include "cli/platform.h"
 #include "core/failure.h"
+#include "import/choice.h"
 #include "import/importer.h"
 
 namespace obrantis {
@@ -20,25 +21,39 @@ const std::string_view kImportUsage =
     "\n"
     "Reads the capture histories in FILE (- for standard input) and writes a complete\n"
     "obrantis input file on standard output, one record per distinct history; a\n"
-    "summary of what was read goes to standard error. The shape is recognised from\n"
-    "the file: history strings with count columns (1101  3 0 ;), a table with a header\n"
-    "row (comma, semicolon or tab between the cells), or codes per period (1 1 0 1).\n"
+    "summary of what was read, and how each column was read, goes to standard error.\n"
+    "The shape is recognised from the file: history strings with count columns\n"
+    "(1101  3 0 ;), a table with a header row (comma, semicolon or tab between the\n"
+    "cells), or codes per period (1 1 0 1). A reading is inferred only where one\n"
+    "alone fits the whole file; otherwise the import stops and names the choices.\n"
     "\n"
     "  --group G          take count column G (number or name), or only the rows of a\n"
     "                     table whose column COLUMN holds LEVEL (--group COLUMN=LEVEL)\n"
     "  --pool             add up all count columns\n"
-    "  --codes MAP        how to read each code, e.g. 0=0,1=1,2=lost,3-9=1,.=0:\n"
+    "  --codes MAP        how to read each code, e.g. 0=0,1=1,2=lost,3-9=1:\n"
     "                     0 not caught, 1 caught, lost caught and not released;\n"
     "                     without a map only 0 and 1 are read\n"
     "  --shape S          read the file as histories, table or codes\n"
     "  --history COL      the history column of a table (name or number), or its\n"
     "                     period columns FIRST-LAST (numbers)\n"
-    "  --count COL        the count column of a table or of codes per period\n"
+    "  --count COL        the count column of a table or of codes per period; none:\n"
+    "                     each row is one animal (the default in a table without a\n"
+    "                     column named freq, frequency, count or n)\n"
+    "  --counts N         the first N columns after a history string are counts, the\n"
+    "                     rest are not read (covariates)\n"
+    "  --id COL           one row per capture: the animal's column\n"
+    "  --occasion COL     one row per capture: the occasion's column, a whole number\n"
+    "                     or a date (2021-07-21, 7/21/2021 or 21/7/2021)\n"
+    "  --occasion-by U    day, week, month or year: the dates of one occasion\n"
+    "  --date-order O     mdy or dmy, for dates such as 7/8/2021\n"
+    "  --lost COL=VALUE   the rows whose column COL holds VALUE are animals not\n"
+    "                     released (found dead, removed)\n"
     "  --title T          the title (at most 114 characters)\n"
     "  --intervals L      the interval lengths, e.g. 1,1,2.5\n"
     "  --help             show this text\n"
     "\n"
     "Example: obrantis import ed.inp --group 2 > females.txt && obrantis < females.txt\n"
+    "         obrantis import captures.csv --id tag --occasion date --lost fate=dead\n"
     "Exit status: 0 imported; 2 the import failed (message on standard error).\n";
 
 namespace {
@@ -123,6 +138,67 @@ Command parse(std::span<const std::string_view> args) {
   return command;
 }
 
+/// `value` as a shell word: as it is when it holds only characters a shell leaves alone, else in
+/// single quotes.
+std::string shell_word(std::string_view value) {
+  const bool plain = !value.empty() && value.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                               "0123456789_.,=:/+-@%") == std::string_view::npos;
+  if (plain) return std::string(value);
+  std::string word = "'";
+  for (const char c : value) {
+    if (c == '\'') {
+      word += "'\\''";
+    } else {
+      word += c;
+    }
+  }
+  return word + "'";
+}
+
+/// "--group 1 or --group 2": each answer as the option that gives it, the first few.
+std::string alternatives(const ImportChoice& choice, const std::string& option, const std::string& prefix = "") {
+  constexpr std::size_t kShown = 6;
+  std::string text;
+  const std::size_t n = choice.candidates.size();
+  for (std::size_t k = 0; k < n && k < kShown; ++k) {
+    if (k != 0) text += k + 1 == n ? " or " : ", ";
+    text += option + " " + shell_word(prefix + choice.candidates[k].value);
+  }
+  if (n > kShown) text += " (or another of the " + std::to_string(n) + ")";
+  return text;
+}
+
+}  // namespace
+
+std::string command_line_answers(const ImportChoice& choice) {
+  switch (choice.kind) {
+    case ChoiceKind::count_column: {
+      std::string text = "choose one with " + alternatives(choice, "--group");
+      if (choice.pool) text += ", or add them all up with --pool";
+      return text;
+    }
+    case ChoiceKind::count_columns:
+      return "if only the first columns are counts, say how many with " + alternatives(choice, "--counts");
+    case ChoiceKind::group_level:
+      return "take the rows of one level with " + alternatives(choice, "--group", choice.subject + "=");
+    case ChoiceKind::code_meanings: {
+      std::string map;
+      for (const auto& candidate : choice.candidates) map += (map.empty() ? "" : ",") + candidate.value + "=?";
+      return "say what each code means with --codes " + shell_word(map) +
+             ", each ? being 0 (not caught), 1 (caught) or lost (caught and not released)";
+    }
+    case ChoiceKind::history_columns:
+      return "name the histories with " + alternatives(choice, "--history");
+    case ChoiceKind::capture_columns:
+      return "name the animal's and the occasion's columns with --id COLUMN --occasion COLUMN";
+    case ChoiceKind::date_order:
+      return "say how the dates are written with " + alternatives(choice, "--date-order");
+  }
+  return "";
+}
+
+namespace {
+
 void read_all(std::istream& stream, const std::string& what, Importer& importer) {
   std::vector<char> block(kBlock);
   for (;;) {
@@ -175,7 +251,11 @@ int run_import_command(std::span<const std::string_view> args, std::istream& in,
     // Messages about an option or about the file itself name them already.
     const std::string_view message = failure.what();
     const bool named = message.starts_with("-") || message.starts_with("cannot ");
-    err << "obrantis: import: " << (named ? "" : what + ": ") << message << '\n';
+    err << "obrantis: import: " << (named ? "" : what + ": ") << message;
+    if (const auto* needed = dynamic_cast<const import::ChoiceNeeded*>(&failure)) {
+      err << "; " << command_line_answers(needed->choice());
+    }
+    err << '\n';
   } catch (const std::bad_alloc&) {
     err << "obrantis: import: " << what << ": out of memory\n";
   }

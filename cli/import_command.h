@@ -6,12 +6,18 @@
 #include <istream>
 #include <ostream>
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "import/import.h"
 
 namespace obrantis {
 
 /// The text `obrantis import --help` prints.
 extern const std::string_view kImportUsage;
+
+/// The answers to a needed choice in the command line's words: the options that give each one.
+std::string command_line_answers(const ImportChoice& choice);
 
 /// Runs `obrantis import` with `args` (the arguments after "import"); FILE
 /// "-" is `in`. Returns 0 when imported, 2 on a failure or a usage error.

@@ -134,15 +134,10 @@ void HistoryTable::start(const std::vector<std::string>& names) {
       roles_[count_] = ColumnRole::count;
       why_[count_] = "its name";
     } else if (named.size() > 1) {
-      ImportChoice choice;
-      choice.kind = ChoiceKind::count_column;
       std::string list;
-      for (const std::size_t k : named) {
-        choice.candidates.push_back({shown(names_[k]), column_words(k), -1, 0, "", false});
-        list += (list.empty() ? "" : ", ") + column_words(k);
-      }
-      ask("the columns " + list + " are each named as a count column; which one holds the animals of each row?",
-          std::move(choice));
+      for (const std::size_t k : named) list += (list.empty() ? "" : ", ") + column_words(k);
+      fail("the columns " + list + " are each named as a count column; name the one that holds the animals of "
+           "each row with " + words.count + " COLUMN");
     }
   }
 
@@ -337,8 +332,7 @@ void HistoryTable::decide() {
       list += (list.empty() ? "" : "; ") + candidate.label;
       choice.candidates.push_back(std::move(candidate));
     }
-    ask("more than one reading fits every row of the table: " + list + "; which holds the capture histories?",
-        std::move(choice));
+    ask("more than one reading fits every row of the table: " + list, std::move(choice));
   }
   take(readings[0], false);
 }
@@ -354,6 +348,7 @@ std::int64_t HistoryTable::animals_of(std::string_view cell, long row) const {
 
 void HistoryTable::read(std::span<const std::string_view> cells, long row) {
   if (first_row_ == 0) first_row_ = row;
+  ++rows_;
   const std::int64_t animals = count_ == kNone ? 1 : animals_of(cells[count_], row);
   const std::int64_t total = animals < 0 ? -animals : animals;
   for (std::size_t k = 0; k < cells.size(); ++k) {
@@ -452,20 +447,22 @@ void HistoryTable::finish() {
     std::string list;
     for (const auto& [level, animals] : levels_[k].animals) {
       choice.candidates.push_back({level, quoted(level), animals, 0, "", missing_mark(level)});
-      list += (list.empty() ? "" : ", ") + quoted(level) + " " + with_commas(animals);
+      list += (list.empty() ? "" : ", ") + quoted(level) + " (" + with_commas(animals) +
+              (animals == 1 ? " animal)" : " animals)");
     }
     if (levels_[k].too_many) list += " and more (over " + std::to_string(kMaxLevels) + " values)";
     return std::pair{std::move(choice), list};
   };
   if (asked_group_ != kNone) {
     auto [choice, list] = levels_choice(asked_group_);
-    ask("column " + column_words(asked_group_) + " holds " + list + " animals; which level's rows are to be taken?",
+    ask(state_.options.names.group + " " + state_.options.group + ": the rows of column " + column_words(asked_group_) +
+            " hold " + list + ", and a level is needed to take the rows of one group",
         std::move(choice));
   }
   if (selector_ != kNone && selected_rows_ == 0) {
     auto [choice, list] = levels_choice(selector_);
     ask(words.group + " " + state_.options.group + ": no row has " + quoted(level_) + " in column " +
-            column_words(selector_) + "; it holds " + list + " animals",
+            column_words(selector_) + "; it holds " + list,
         std::move(choice));
   }
 }
@@ -492,7 +489,7 @@ void HistoryTable::describe(ImportReading& reading) const {
 }
 
 std::string HistoryTable::counts() const {
-  if (count_ == kNone) return "none, one animal per " + state_.options.names.row;
+  if (count_ == kNone) return "none, one animal per row";
   std::string text = column_words(count_) + ": " + with_commas(released_ + lost_) + " animals";
   if (lost_ != 0) text += ", " + with_commas(lost_) + " lost";
   return text + (selector_ != kNone ? " in the rows taken" : "");
@@ -503,7 +500,11 @@ std::string HistoryTable::groups() const {
   for (std::size_t k = 0; k < names_.size(); ++k) {
     if ((roles_[k] != ColumnRole::not_read && roles_[k] != ColumnRole::group) || why_[k] == "row names") continue;
     const Levels& levels = levels_[k];
-    if (levels.too_many || levels.animals.size() > kListedLevels || levels.animals.empty()) continue;
+    // A column with a value of its own in every row (an animal's name, a measurement) has no groups.
+    if (levels.too_many || levels.animals.size() > kListedLevels || levels.animals.empty() ||
+        static_cast<std::int64_t>(levels.animals.size()) == rows_) {
+      continue;
+    }
     if (!text.empty()) text += "; ";
     text += names_[k].empty() ? "column " + std::to_string(k + 1) : shown(names_[k]);
     text += ":";

@@ -78,6 +78,7 @@ class HistoryTable final : public RowReader {
   std::int64_t released_ = 0;  ///< animals of the rows taken, by the count column
   std::int64_t lost_ = 0;
   long first_row_ = 0;
+  std::int64_t rows_ = 0;
 
   // Rows kept until the reading is decided: every cell's text, end to end.
   std::string kept_;

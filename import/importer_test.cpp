@@ -194,7 +194,7 @@ TEST(Importer, FailuresNameTheLineTheColumnAndWhatWasExpected) {
       {"ch,freq\n1101,1\n1101,1.5\n", {}, "line 3, column freq (2): a count (a whole number"},
       {"a,n,m\n1101,10,11\n", {}, "more than one reading fits every row of the table: column a (1), history strings of 4 codes "
                                  "(codes 0 and 1 only); column m (3), history strings of 2 codes (codes 0 and 1 only)"},
-      {"ch,sex\n1101,F\n", options({{"group", "sex=X"}}), "--group sex=X: no row has \"X\" in column sex (2); it holds \"F\" 1 animals"},
+      {"ch,sex\n1101,F\n", options({{"group", "sex=X"}}), "--group sex=X: no row has \"X\" in column sex (2); it holds \"F\" (1 animal)"},
       {"ch,sex\n1101,F\n", options({{"history", "weight"}}), "--history weight: the table has no such column; its columns are 1 ch, 2 sex"},
       {"1101 1\n", options({{"title", "Ten periods of trapping"}}), "--title: the title holds the word \"periods\""},
       {"1101 1\n", options({{"title", std::string(115, 'x')}}), "--title: the title has 115 characters"},

@@ -13,6 +13,9 @@ ImportShape detect_shape(std::string_view line) {
   const std::string_view word = line.substr(start, stop == std::string_view::npos ? stop : stop - start);
   const char first = word[0];
   const bool code = (first >= '0' && first <= '9') || first == '.' || first == '-';
+  // A name alone on the line heads a table of one column (of history strings).
+  const bool alone = stop == std::string_view::npos || line.find_first_not_of(" \t", stop) == std::string_view::npos;
+  if (!code && alone) return ImportShape::table;
   if (!code) return delimiter != 0 ? ImportShape::table : ImportShape::codes;
   return word.size() >= 2 && first != '-' ? ImportShape::histories : ImportShape::codes;
 }

@@ -11,7 +11,8 @@ namespace obrantis::import {
 /// A line holding a comma, or whose first word is a name (not a code) with
 /// tabs or semicolons between the cells, is a table's header row. Otherwise
 /// a first word of two codes or more is a history string, and one code alone
-/// the first of codes per period; a first word that is a name on a line
+/// the first of codes per period; a name alone on the line heads a table of
+/// one column; a first word that is a name followed by others on a line
 /// without tab, semicolon or comma is the header row of codes per period.
 ImportShape detect_shape(std::string_view first_line);
 

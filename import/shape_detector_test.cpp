@@ -28,6 +28,9 @@ TEST(ShapeDetector, FirstLines) {
            {"0110,3", ImportShape::table},
            {"ch\tfreq", ImportShape::table},
            {"id;t1;t2", ImportShape::table},
+           {"ch", ImportShape::table},
+           {"\"ch\"", ImportShape::table},
+           {"capture_history  ", ImportShape::table},
        }) {
     EXPECT_EQ(detect_shape(line), shape) << line;
   }

@@ -112,11 +112,85 @@ TEST(ImportCommand, UsageErrorsAndFailuresGiveOneLineAndStatusTwo) {
   }
 }
 
+/// The records of an imported input file: every line after PERIODS (and INTERVALS).
+std::string records_of(const std::string& input) {
+  std::string records;
+  std::size_t at = 0;
+  while (at < input.size()) {
+    const std::size_t end = input.find('\n', at);
+    const std::string line = input.substr(at, end - at);
+    at = end == std::string::npos ? input.size() : end + 1;
+    if (!line.empty() && (line[0] == '0' || line[0] == '1')) records += line + "\n";
+  }
+  return records;
+}
+
+// Files in the shapes users keep that once gave plausible wrong tables with status 0: each now
+// gives the right tables, or stops with a message that names the choices; and the answer that
+// the message offers for the file's real reading gives the right tables.
+TEST(ImportCommand, TrapsGiveTheRightTablesOrStopWithTheChoices) {
+  struct Trap {
+    const char* name;
+    const char* file;
+    std::vector<std::string_view> options;
+    const char* says;  ///< a piece of the summary (status 0) or of the message (status 2)
+    std::vector<std::string_view> answer;  ///< for a stop: the options that read it right (in place of `options`)
+    const char* records;  ///< the right records
+  };
+  const std::vector<Trap> traps = {
+      {"an ID column of numbers beside the history column", "id,ch\n17,0110\n18,0101\n19,1100\n", {},
+       "not read: id (1)", {}, "1100    1\n0110    1\n0101    1\n"},
+      {"a sex column of 0 and 1 beside the history column", "ch,sex\n0110,0\n0101,1\n1100,0\n", {},
+       "counts:     none, one animal per row", {}, "1100    1\n0110    1\n0101    1\n"},
+      {"a count column named freq after the histories", "ch,freq\n1021,10\n1120,11\n1111,10\n", {"--codes", "2=lost"},
+       "count freq (2, inferred: its name)", {}, "1111   10\n1110  -11\n1011  -10\n"},
+      {"tags of one length beside the period columns",
+       "tag,s1,s2,s3,s4\n982000123456781,1,0,1,1\n982000123456782,0,1,1,0\n982000123456783,1,1,0,1\n", {},
+       "--history tag or --history 2-5", {"--history", "2-5"}, "1101    1\n1011    1\n0110    1\n"},
+      {"the README's survey without --history", "id;1998;1999;2000;2001;site\n17;1;0;1;1;north\n18;0;1;1;0;south\n"
+       "19;1;0;1;1;north\n", {}, "--history id or --history 2-5", {"--history", "2-5"}, "1011    2\n0110    1\n"},
+      {"a sex column of 0 and 1 after the year columns", "id;1998;1999;2000;2001;sex\n17;1;0;1;1;0\n18;0;1;1;0;1\n"
+       "19;1;0;1;1;1\n", {}, "--history 2-6 or --history 2-5", {"--history", "2-5"}, "1011    2\n0110    1\n"},
+      {"section columns of numbers and NA around the samples", "id,section_a,s1,s2,section_b\nA,3,1,0,NA\n"
+       "B,NA,0,1,5\nC,0,1,1,2\n", {}, "--history 2-5 or --history 3-4", {"--history", "3-4"},
+       "11    1\n10    1\n01    1\n"},
+      {"band, sex and age codes written by R beside ch", "\"\",\"band\",\"sex\",\"age\",\"ch\"\n\"1\",975510252,1,2,\"0110\"\n"
+       "\"2\",975510253,2,1,\"0101\"\n\"3\",975510254,1,1,\"1100\"\n", {}, "counts:     none, one animal per row", {},
+       "1100    1\n0110    1\n0101    1\n"},
+      {"a group column asked by its name alone", "ch,sex\n0110,F\n0101,M\n1100,F\n", {"--group", "sex"},
+       "--group sex=F or --group sex=M", {"--group", "sex=F"}, "1100    1\n0110    1\n"},
+      {"a quoted comment holding commas and a line end", "ch,freq,comment\n0110,2,\"caught, then released\"\n"
+       "1100,1,\"first\nseen at dawn\"\n0101,1,plain\n", {}, "not read: comment (3)", {},
+       "1100    1\n0110    2\n0101    1\n"},
+      {"a table of one column", "\"ch\"\n\"0110\"\n\"0101\"\n\"0110\"\n", {}, "a table (one column)", {},
+       "0110    2\n0101    1\n"},
+  };
+  for (const auto& trap : traps) {
+    std::vector<std::string_view> args = {"import", "-"};
+    args.insert(args.end(), trap.options.begin(), trap.options.end());
+    const Imported imported = import_command(args, trap.file);
+    EXPECT_NE(imported.err.find(trap.says), std::string::npos) << trap.name << ":\n" << imported.err;
+    if (trap.answer.empty()) {
+      EXPECT_EQ(imported.status, 0) << trap.name;
+      EXPECT_EQ(records_of(imported.out), trap.records) << trap.name;
+      continue;
+    }
+    EXPECT_EQ(imported.status, 2) << trap.name;
+    EXPECT_EQ(imported.out, "") << trap.name;
+    args = {"import", "-"};
+    args.insert(args.end(), trap.answer.begin(), trap.answer.end());
+    const Imported answered = import_command(args, trap.file);
+    EXPECT_EQ(answered.status, 0) << trap.name << ":\n" << answered.err;
+    EXPECT_EQ(records_of(answered.out), trap.records) << trap.name;
+  }
+}
+
 TEST(ImportCommand, HelpShowsEveryOption) {
   const Imported result = import_command({"import", "--help"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, kImportUsage);
-  for (const auto* option : {"--group", "--pool", "--codes", "--shape", "--history", "--count", "--title", "--intervals"}) {
+  for (const auto* option : {"--group", "--pool", "--codes", "--shape", "--history", "--count", "--counts", "--id",
+                             "--occasion", "--occasion-by", "--date-order", "--lost", "--title", "--intervals"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }
   EXPECT_NE(import_command({"--help"}).out.find("obrantis import --help"), std::string::npos);
