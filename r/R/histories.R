@@ -26,7 +26,8 @@
 #' @param count the count column (name or number): whole numbers, a negative
 #'   one being that many animals lost at their last capture. `NULL`: the
 #'   column called `freq`, `count` or `n` when there is one, else every row
-#'   is one animal. For a matrix also the counts themselves, one a row.
+#'   is one animal; `"none"`: every row is one animal. For a matrix also the
+#'   counts themselves, one a row.
 #' @param group the rows to take, by the value of a column: `c(sex = "F")`.
 #' @param codes what each code other than 0 and 1 means: a named vector such
 #'   as `c("2" = "lost", "3" = "caught", "." = "not caught")`.
@@ -166,12 +167,15 @@ obrantis_captures <- function(data, id, occasion, by = NULL, lost = NULL, group 
 # Imports the columns of `data` and converts what they make, in one call;
 # the conversion holds the imported file in `input`.
 table_conversion <- function(data, options) {
-  dates <- vapply(data, function(column) isTRUE(attr(column, "obrantis_days")), logical(1))
-  data <- lapply(data, function(column) {
-    attr(column, "obrantis_days") <- NULL
+  data <- lapply(structure(names(data), names = names(data)), function(name) {
+    column <- data[[name]]
+    if (inherits(column, c("Date", "POSIXt"))) return(occasions(column, name))
     if (is.factor(column) || is.character(column) || is.logical(column) || is.numeric(column)) return(column)
-    abort("the column holds ", class(column)[[1L]], " values, which are neither text, numbers, dates nor TRUE/FALSE")
+    if (is.atomic(column) && !is.null(column)) return(as.character(column))
+    abort("the column ", quoted(name), " holds ", class(column)[[1L]], " values, which are neither text, numbers, ",
+          "dates nor TRUE/FALSE")
   })
+  dates <- vapply(data, function(column) isTRUE(attr(column, "obrantis_days")), logical(1))
   raw <- import_table(data, dates, options, option_words("row"), TRUE)
   finish_import_raw(raw, table = TRUE)
   input <- new_input(raw)

@@ -28,7 +28,8 @@ its content when not given.}
 \item{count}{the count column (name or number): whole numbers, a negative
 one being that many animals lost at their last capture. \code{NULL}: the
 column called \code{freq}, \code{count} or \code{n} when there is one, else every row
-is one animal. For a matrix also the counts themselves, one a row.}
+is one animal; \code{"none"}: every row is one animal. For a matrix also the
+counts themselves, one a row.}
 
 \item{group}{the rows to take, by the value of a column: \code{c(sex = "F")}.}
 
