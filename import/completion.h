@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/failure.h"
 #include "import/import.h"
 #include "import/import_state.h"
 #include "import/summary.h"
@@ -25,5 +26,26 @@ std::vector<std::string> checked_options(const ImportOptions& options);
 
 /// The result of a failed import.
 ImportResult failed(const std::exception& failure, ImportReading reading);
+
+/// Runs `import` and turns its failure into a result that carries the reading `so_far` gives.
+template <typename Import, typename SoFar>
+ImportResult guarded(Import&& import, SoFar&& so_far) noexcept {
+  try {
+    return import();
+  } catch (const RuntimeFailure& failure) {
+    ImportReading reading;
+    try {
+      reading = so_far();
+    } catch (const std::exception&) {
+      // The failure matters more than the reading of a half-read input.
+    }
+    return failed(failure, std::move(reading));
+  } catch (const std::exception& other) {
+    ImportResult result;
+    result.status = 2;
+    result.failure = std::string("the import failed: ") + other.what();
+    return result;
+  }
+}
 
 }  // namespace obrantis::import

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "core/failure.h"
 #include "core/quoting.h"
@@ -246,7 +247,7 @@ void HistoryTable::decide() {
     }
     readings.push_back(std::move(reading));
   };
-  const bool any_row = !kept_rows_.empty();
+  const bool any_row = kept_rows_ != 0;
   for (std::size_t k = 0; k < n && any_row; ++k) {
     if (roles_[k] == ColumnRole::not_read && why_[k].empty() && facts_[k].strings && facts_[k].length >= 2) {
       add({{k}, true, "strings of codes of one length in every row"});
@@ -300,7 +301,7 @@ void HistoryTable::decide() {
   }
   const OptionNames& words = state_.options.names;
   if (readings.empty()) {
-    if (kept_rows_.empty()) fail("the table has a header row and no row of data");
+    if (kept_rows_ == 0) fail("the table has a header row and no row of data");
     std::string message =
         "no column holds capture histories in every row (strings of codes of one length, e.g. 0110) and no two "
         "adjacent columns hold one code each in every row";
@@ -327,8 +328,8 @@ void HistoryTable::decide() {
         candidate.label = "columns " + candidate.value + " (" + shown(names_[first]) + " to " + shown(names_[last]) +
                           "), " + std::to_string(reading.columns.size()) + " periods (" + codes_words(reading.columns) + ")";
       }
-      candidate.animals = static_cast<std::int64_t>(kept_rows_.size());
-      candidate.place = place(kept_rows_.front(), first);
+      candidate.animals = kept_rows_;
+      candidate.place = place(first_row_, first);
       list += (list.empty() ? "" : "; ") + candidate.label;
       choice.candidates.push_back(std::move(candidate));
     }
@@ -370,11 +371,65 @@ void HistoryTable::read(std::span<const std::string_view> cells, long row) {
     return;
   }
   gather(cells);
-  for (const auto cell : cells) {
-    kept_ += cell;
-    kept_ends_.push_back(kept_.size());
+  keep(cells, row);
+}
+
+void HistoryTable::add_cell(std::string& key, std::string_view cell) {
+  const auto size = static_cast<std::uint32_t>(cell.size());
+  key.append(reinterpret_cast<const char*>(&size), sizeof size);
+  key += cell;
+}
+
+void HistoryTable::set_kept_columns() {
+  kept_columns_.clear();
+  for (std::size_t k = 0; k < names_.size(); ++k) {
+    const bool chosen = roles_[k] != ColumnRole::not_read;
+    const bool may_hold_histories = why_[k].empty() && (facts_[k].strings || facts_[k].cells);
+    if (chosen || may_hold_histories) kept_columns_.push_back(k);
   }
-  kept_rows_.push_back(row);
+}
+
+void HistoryTable::keep(std::span<const std::string_view> cells, long row) {
+  ++kept_rows_;
+  bool dropped = kept_rows_ == 1;
+  for (const std::size_t k : kept_columns_) {
+    dropped |= roles_[k] == ColumnRole::not_read && !facts_[k].strings && !facts_[k].cells;
+  }
+  if (dropped) {
+    // A column that can no longer hold histories leaves the keys: the rows kept so far are merged again.
+    const std::vector<std::size_t> before = kept_columns_;
+    set_kept_columns();
+    std::unordered_map<std::string, Kept> merged;
+    std::vector<std::pair<const std::string*, Kept*>> order;
+    for (const auto& [old_key, kept] : kept_order_) {
+      key_.clear();
+      std::size_t at = 0;
+      std::size_t next = 0;
+      for (const std::size_t k : before) {
+        std::uint32_t size = 0;
+        std::memcpy(&size, old_key->data() + at, sizeof size);
+        at += sizeof size;
+        if (next < kept_columns_.size() && kept_columns_[next] == k) {
+          add_cell(key_, std::string_view(*old_key).substr(at, size));
+          ++next;
+        }
+        at += size;
+      }
+      auto [entry, added] = merged.try_emplace(key_, *kept);
+      if (added) {
+        order.emplace_back(&entry->first, &entry->second);
+      } else {
+        entry->second.rows += kept->rows;
+      }
+    }
+    kept_ = std::move(merged);
+    kept_order_ = std::move(order);
+  }
+  key_.clear();
+  for (const std::size_t k : kept_columns_) add_cell(key_, cells[k]);
+  auto [entry, added] = kept_.try_emplace(key_, Kept{row, 0});
+  ++entry->second.rows;
+  if (added) kept_order_.emplace_back(&entry->first, &entry->second);
 }
 
 void HistoryTable::tally(std::span<const std::string_view> cells, long row) {
@@ -424,20 +479,21 @@ void HistoryTable::tally(std::span<const std::string_view> cells, long row) {
 
 void HistoryTable::finish() {
   if (!decided_) decide();
-  if (!kept_rows_.empty()) {
+  if (kept_rows_ != 0) {
     std::vector<std::string_view> cells(names_.size());
-    std::size_t at = 0;
-    std::size_t cell = 0;
-    for (const long row : kept_rows_) {
-      for (auto& view : cells) {
-        const std::size_t end = kept_ends_[cell++];
-        view = std::string_view(kept_).substr(at, end - at);
-        at = end;
+    for (const auto& [key, kept] : kept_order_) {
+      std::size_t at = 0;
+      for (const std::size_t k : kept_columns_) {
+        std::uint32_t size = 0;
+        std::memcpy(&size, key->data() + at, sizeof size);
+        at += sizeof size;
+        cells[k] = std::string_view(*key).substr(at, size);
+        at += size;
       }
-      tally(cells, row);
+      for (std::int64_t n = 0; n < kept->rows; ++n) tally(cells, kept->first_row);
     }
-    std::string().swap(kept_);
-    std::vector<std::size_t>().swap(kept_ends_);
+    kept_order_.clear();
+    std::unordered_map<std::string, Kept>().swap(kept_);
   }
   const OptionNames& words = state_.options.names;
   const auto levels_choice = [&](std::size_t k) {

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -80,10 +82,22 @@ class HistoryTable final : public RowReader {
   long first_row_ = 0;
   std::int64_t rows_ = 0;
 
-  // Rows kept until the reading is decided: every cell's text, end to end.
-  std::string kept_;
-  std::vector<std::size_t> kept_ends_;
-  std::vector<long> kept_rows_;
+  // Rows kept until the reading is decided, merged: the cells of the columns that can still
+  // matter (those that may hold the histories, the count and the selecting columns), each
+  // distinct combination once with its first row and how many rows hold it. Memory grows with
+  // the distinct combinations, which an ID column of one length makes as many as the rows.
+  struct Kept {
+    long first_row = 0;
+    std::int64_t rows = 0;
+  };
+  void keep(std::span<const std::string_view> cells, long row);
+  void set_kept_columns();
+  static void add_cell(std::string& key, std::string_view cell);
+  std::vector<std::size_t> kept_columns_;
+  std::unordered_map<std::string, Kept> kept_;
+  std::vector<std::pair<const std::string*, Kept*>> kept_order_;
+  std::string key_;
+  std::int64_t kept_rows_ = 0;
 };
 
 }  // namespace obrantis::import

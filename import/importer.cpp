@@ -193,24 +193,13 @@ ImportReading Importer::reading() const {
 
 ImportResult import_histories(std::string_view bytes, const ImportOptions& options) noexcept {
   std::unique_ptr<Importer> importer;
-  try {
-    importer = std::make_unique<Importer>(options);
-    importer->feed(bytes);
-    return importer->finish();
-  } catch (const RuntimeFailure& failure) {
-    ImportReading reading;
-    try {
-      if (importer) reading = importer->reading();
-    } catch (const std::exception&) {
-      // The failure matters more than the reading of a half-read file.
-    }
-    return failed(failure, std::move(reading));
-  } catch (const std::exception& other) {
-    ImportResult result;
-    result.status = 2;
-    result.failure = std::string("the import failed: ") + other.what();
-    return result;
-  }
+  return guarded(
+      [&] {
+        importer = std::make_unique<Importer>(options);
+        importer->feed(bytes);
+        return importer->finish();
+      },
+      [&] { return importer ? importer->reading() : ImportReading{}; });
 }
 
 }  // namespace obrantis

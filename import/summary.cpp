@@ -45,8 +45,12 @@ std::string columns_summary(const ImportReading& reading) {
   std::string unread;
   for (const auto& column : columns) {
     if (column.role != ColumnRole::not_read) continue;
-    unread += (unread.empty() ? "" : ", ") + named(column) + " (" + std::to_string(column.column) +
-              (column.why.empty() ? "" : ", " + column.why) + ")";
+    unread += (unread.empty() ? "" : ", ") + named(column);
+    if (column.name.empty()) {
+      if (!column.why.empty()) unread += " (" + column.why + ")";
+    } else {
+      unread += " (" + std::to_string(column.column) + (column.why.empty() ? "" : ", " + column.why) + ")";
+    }
   }
   if (!unread.empty()) text += (text.empty() ? "" : "; ") + std::string("not read: ") + unread;
   return text;
