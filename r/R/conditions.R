@@ -46,9 +46,8 @@ choice_answer <- function(choice, table) {
                           if (isTRUE(choice$pool)) ", or add them up with pool = TRUE"),
     count_columns = paste0("say how many of the columns after the history are counts with ",
                            either(paste0("counts = ", values))),
-    group_level = paste0("choose one with ", either(
-      if (table) paste0("group = c(", as_code_name(choice$subject), " = ", quoted(values), ")")
-      else paste0("group = ", quoted(paste0(choice$subject, "=", values))))),
+    group_level = paste0("choose one with ",
+                         either(paste0("group = c(", as_code_name(choice$subject), " = ", quoted(values), ")"))),
     code_meanings = paste0("say what each code means: codes = c(", paste0(quoted(values), " = ?", collapse = ", "),
                            "), where each ? is \"0\" (not caught), \"1\" (caught) or \"lost\" (caught, not released)"),
     history_columns = paste0("name them with ", either(paste0("history = ", vapply(values, history_answer, "",

@@ -375,6 +375,8 @@ selection_option <- function(selection) {
 # cell, as read.csv(fileEncoding = "latin1") keeps one (its three bytes read
 # as three Latin-1 letters, or those letters made a name): removed, with a warning.
 without_byte_order_mark <- function(data) {
+  # Tibbles and data tables are data frames here: data[names] is a selection of columns.
+  if (!identical(class(data), "data.frame")) data <- as.data.frame(data, stringsAsFactors = FALSE)
   if (!length(data)) return(data)
   mark <- "^(\ufeff|\u00ef\u00bb\u00bf)"
   name <- names(data)[[1L]]

@@ -35,6 +35,8 @@ test_that("each trap of an ordinary read gives the right table or says what to d
     list("a history column alone", id_beside["ch"], list(), animals = 3L),
     list("a level no row has", pond, list(group = c(sex = "X")), error = "group = c\\(sex = \"F\"\\)",
          class = "obrantis_choice"),
+    list("codes other than 0 and 1", data.frame(ch = c("0120", "0131", "1100")), list(),
+         error = "codes = c\\(\"2\" = \\?, \"3\" = \\?\\)", class = "obrantis_choice"),
     list("a column data does not have", pond, list(group = c(age = "adult")), error = "no column \"age\""),
     list("a matrix with NA", rbind(c(1, NA, 0), c(0, 1, 1)), list(), error = "NA \\(row 1, column 2\\)"),
     list("a matrix of a data frame's texts", as.matrix(data.frame(a = c("1", "0"), b = c("0", "1"), c = "1")),
@@ -49,6 +51,8 @@ test_that("each trap of an ordinary read gives the right table or says what to d
       error <- tryCatch(run(), error = identity)
       expect_s3_class(error, case$class %||% "obrantis_error")
       expect_match(conditionMessage(error), case$error, label = label)
+      # R's words: no option of the command line, places as rows.
+      expect_no_match(conditionMessage(error), "--[a-z]|(^|[^a-z])line [0-9]", label = label)
       next
     }
     warned <- character()
