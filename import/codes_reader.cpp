@@ -1,5 +1,7 @@
 #include "import/codes_reader.h"
 
+#include <algorithm>
+
 #include "core/failure.h"
 
 namespace obrantis::import {
@@ -21,12 +23,14 @@ void CodesReader::split(std::string_view line) {
 }
 
 bool CodesReader::is_code(std::string_view word) const {
-  if (word.size() == 1) {
-    return !is_letter(word[0]) || (state_.codes.given() && state_.codes.of(static_cast<unsigned char>(word[0])) != Code::unknown);
-  }
-  std::int64_t number = 0;
-  if (read_count(word, number)) return true;
+  // Numbers of any size are codes (the map reads them, or they are asked
+  // about), and so are the marks of a missing value; a letter or a word only
+  // when the map names it.
   if (word.size() == 1 && !is_letter(word[0])) return true;
+  if (is_missing_mark(word)) return true;
+  std::string_view digits = word;
+  if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.remove_prefix(1);
+  if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos) return true;
   return state_.codes.given() && state_.codes.of(word) != Code::unknown;
 }
 
@@ -59,6 +63,7 @@ void CodesReader::start(long number) {
 
 bool CodesReader::read(std::string_view line, long number) {
   split(line);
+  widest_ = std::max(widest_, words_.size());
   if (!started_ && names_.empty() && state_.data_lines == 0 && !words_.empty() && !is_code(words_[0].text)) {
     // A header row: the names of the columns.
     for (const auto& word : words_) names_.emplace_back(word.text);
@@ -78,15 +83,30 @@ bool CodesReader::read(std::string_view line, long number) {
     }
     state_.fail_length(codes, number, words_.empty() ? 1 : words_[0].column);
   }
+  // The codes end only where the words begin: past the first word, nothing
+  // may be read as a code (but the count column), or the word stands among
+  // the codes and the periods would be miscounted.
+  std::size_t first_word = words_.size();
+  for (std::size_t k = leading_; k < words_.size(); ++k) {
+    if (k + 1 == count_) continue;
+    if (first_word == words_.size()) {
+      first_word = k;
+    } else if (is_code(words_[k].text)) {
+      fail_at(number, words_[first_word].column,
+              "\"" + shown_code(words_[first_word].text) + "\" is neither a code nor a number, yet a code follows it (\"" +
+                  shown_code(words_[k].text) + "\" at column " + std::to_string(words_[k].column) +
+                  "): words may only end a line of codes, and a letter read as a code has to be in the map of codes");
+    }
+  }
   std::uint64_t caught = 0;
   bool lost_code = false;
   std::int64_t value = 0;
   for (std::size_t k = 0; k < leading_; ++k) {
     if (k + 1 == count_) continue;
     const Word& word = words_[k];
-    state_.code_counts.count(word.text);
     const Code code = state_.codes.of(word.text);
-    if (code == Code::unknown) state_.code_counts.unknown(word.text, number, word.column, state_.codes);
+    state_.code_counts.count(word.text, code);
+    if (code == Code::unknown) state_.code_counts.unknown(word.text, number, word.column);
     caught = caught << 1 | static_cast<std::uint64_t>(code >= Code::caught);
     lost_code |= code == Code::lost;
   }
@@ -113,6 +133,27 @@ std::string CodesReader::describe() const {
   if (!names_.empty()) text += ", a header row";
   text += count_ != 0 ? ", count column " + std::to_string(count_) : ", each line one animal";
   return text;
+}
+
+void CodesReader::reading(ImportReading& reading) const {
+  reading.shape = describe();
+  reading.columns.clear();
+  if (!started_) return;
+  for (std::size_t k = 1; k <= std::max(widest_, leading_); ++k) {
+    ColumnReading column;
+    column.column = k;
+    if (k <= names_.size()) column.name = names_[k - 1];
+    if (k == count_) {
+      column.role = ColumnRole::count;
+      column.given = true;
+    } else if (k <= leading_) {
+      column.role = ColumnRole::history;
+      column.why = "codes at the start of every line";
+    } else {
+      column.why = "words";
+    }
+    reading.columns.push_back(std::move(column));
+  }
 }
 
 }  // namespace obrantis::import

@@ -1,7 +1,10 @@
 #pragma once
 // Codes per period, separated by blanks, tabs or ";": "1 0 1 1 0 male".
-// The history is the line's leading codes (whole numbers, one-character
-// marks such as "." and the codes the --codes map names); words may follow.
+// The history is the line's leading codes (whole numbers of any size,
+// one-character marks such as ".", the marks of a missing value such as "NA",
+// and the codes the --codes map names); words may follow, and end the line:
+// a code after a word is a failure that names the word, never the end of the
+// history.
 // A count column only when --count names it, by number or by its name in a
 // header row: a last number cannot be told apart from one more code.
 
@@ -18,6 +21,7 @@ class CodesReader final : public ShapeReader {
   explicit CodesReader(ImportState& state) : state_(state) {}
   bool read(std::string_view line, long number) override;
   std::string describe() const override;
+  void reading(ImportReading& reading) const override;
 
  private:
   struct Word {
@@ -30,6 +34,7 @@ class CodesReader final : public ShapeReader {
 
   ImportState& state_;
   std::vector<Word> words_;
+  std::size_t widest_ = 0;          ///< the most words on a line
   std::vector<std::string> names_;  ///< a header row's words, if any
   bool started_ = false;
   std::size_t leading_ = 0;  ///< codes at the start of every line (with the count, when it stands among them)

@@ -1,6 +1,7 @@
 #include "import/count_columns.h"
 
 #include "core/failure.h"
+#include "import/choice.h"
 #include "import/code_map.h"
 
 namespace obrantis::import {
@@ -35,25 +36,34 @@ void CountColumns::set_columns(std::vector<std::string> names) {
       list += (k == 0 ? "" : ", ") + std::to_string(k + 1);
       if (names_[k] != std::to_string(k + 1)) list += " (" + names_[k] + ")";
     }
-    if (names_.empty()) fail("--group " + group_ + ": the file has no count column; each line is one animal");
-    fail("--group " + group_ + ": no such count column; the count columns are " + list);
+    const std::string option = options_.group + " " + group_;
+    if (names_.empty()) fail(option + ": the file has no count column; each " + options_.row + " is one animal");
+    fail(option + ": no such count column; the count columns are " + list);
   }
 }
 
 void CountColumns::check_choice() const {
   if (chosen()) return;
+  ImportChoice choice;
+  choice.kind = ChoiceKind::count_column;
+  choice.pool = true;
   std::string list;
   for (std::size_t k = 0; k < names_.size(); ++k) {
-    list += (k == 0 ? "" : ", ") + std::to_string(k + 1);
-    if (names_[k] != std::to_string(k + 1)) list += " " + names_[k];
-    list += " (" + animals(released_[k], lost_[k]) + ")";
+    ChoiceCandidate candidate;
+    candidate.value = std::to_string(k + 1);
+    candidate.label = std::to_string(k + 1);
+    if (names_[k] != std::to_string(k + 1)) candidate.label += " " + names_[k];
+    candidate.label += " (" + animals(released_[k], lost_[k]) + ")";
+    candidate.animals = released_[k] + lost_[k];
+    candidate.lost = lost_[k];
+    list += (k == 0 ? "" : ", ") + candidate.label;
+    choice.candidates.push_back(std::move(candidate));
   }
-  fail("the file has " + std::to_string(names_.size()) + " count columns: " + list +
-       "; choose one with --group COLUMN (e.g. --group " + names_.front() + ") or add them up with --pool");
+  ask("the file has " + std::to_string(names_.size()) + " count columns: " + list, std::move(choice));
 }
 
 std::string CountColumns::report() const {
-  if (names_.empty()) return "none: each line is one animal";
+  if (names_.empty()) return "none, one animal per line";
   std::string text;
   for (std::size_t k = 0; k < names_.size(); ++k) {
     text += (k == 0 ? "" : ", ") + std::to_string(k + 1);

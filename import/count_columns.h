@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "import/import.h"
+
 namespace obrantis::import {
 
 class CountColumns {
  public:
-  /// `group` is --group when it names a count column (empty otherwise), `pool` is --pool.
-  CountColumns(std::string group, bool pool) : group_(std::move(group)), pool_(pool) {}
+  /// `group` is --group when it names a count column (empty otherwise), `pool` is --pool;
+  /// `names` how messages name the options.
+  CountColumns(std::string group, bool pool, OptionNames names = {})
+      : group_(std::move(group)), pool_(pool), options_(std::move(names)) {}
 
   /// The columns' names, once known (from the first data line or the header row);
   /// none means every line is one animal. Throws RuntimeFailure when --group names none of them.
@@ -47,9 +51,12 @@ class CountColumns {
     }
   }
 
-  /// Throws RuntimeFailure, listing the columns with their animals, when
-  /// several columns were read and nothing chose among them.
+  /// Asks (throws ChoiceNeeded, ChoiceKind::count_column) when several
+  /// columns were read and nothing chose among them: one candidate per
+  /// column with its animals, and adding them all up.
   void check_choice() const;
+  /// Whether --group or --pool chose among the columns.
+  bool choice_given() const { return pool_ || !group_.empty(); }
   /// Whether counts are taken from the lines at all (false: several columns, no choice).
   bool chosen() const { return names_.size() <= 1 || pool_ || chosen_ != kNone; }
 
@@ -63,6 +70,7 @@ class CountColumns {
 
   std::string group_;
   bool pool_;
+  OptionNames options_;
   std::vector<std::string> names_;
   std::size_t chosen_ = kNone;
   std::vector<std::int64_t> released_;

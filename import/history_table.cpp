@@ -451,9 +451,13 @@ void HistoryTable::tally(std::span<const std::string_view> cells, long row) {
   std::uint64_t caught = 0;
   bool lost_code = lost_row;
   const auto read_code = [&](std::string_view code, std::size_t k) {
-    state_.code_counts.count(code);
     const Code meaning = state_.codes.of(code);
-    if (meaning == Code::unknown) state_.code_counts.unknown(code, row, k + 1, state_.codes);
+    if (code.size() == 1) {
+      state_.code_counts.count(static_cast<unsigned char>(code[0]));
+    } else {
+      state_.code_counts.count(code, meaning);
+    }
+    if (meaning == Code::unknown) state_.code_counts.unknown(code, place(row, k));
     caught = caught << 1 | static_cast<std::uint64_t>(meaning >= Code::caught);
     lost_code |= meaning == Code::lost;
   };

@@ -19,8 +19,8 @@ void fail_at(long line, std::size_t column, const std::string& message) {
 
 ImportState::ImportState(const ImportOptions& options)
     : options(options),
-      codes(options.codes.empty() ? CodeMap() : CodeMap::parse(options.codes)),
-      counts(count_group(options), options.pool) {}
+      codes(options.codes.empty() ? CodeMap() : CodeMap::parse(options.codes, options.names.codes)),
+      counts(count_group(options), options.pool, options.names) {}
 
 void ImportState::set_periods(std::size_t length, long line, std::size_t column) {
   if (length > static_cast<std::size_t>(kMaxPeriods)) {

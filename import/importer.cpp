@@ -147,6 +147,10 @@ void Importer::check_options_for(ImportShape shape) const {
                               std::string(shape == ImportShape::codes ? "codes per period" : "history strings");
   if (shape == ImportShape::table) return;
   const OptionNames& names = options_.names;
+  if (!options_.counts.empty() && shape == ImportShape::codes) {
+    fail(names.counts + " " + options_.counts + ": the columns after a history string are counted in files of history "
+         "strings, and " + read_as + " (its count column is named with " + names.count + ")");
+  }
   if (!options_.id.empty() || !options_.occasion.empty() || !options_.lost.empty()) {
     fail((!options_.id.empty() ? names.id : !options_.occasion.empty() ? names.occasion : names.lost) +
          " names a column of a table, and " + read_as + " (" + names.shape + " table reads it as a table)");

@@ -20,6 +20,7 @@ ImportOptions options(std::initializer_list<std::pair<std::string_view, std::str
     if (name == "codes") o.codes = value;
     if (name == "history") o.history = value;
     if (name == "count") o.count = value;
+    if (name == "counts") o.counts = value;
     if (name == "title") o.title = value;
     if (name == "intervals") o.intervals = value;
     if (name == "source") o.source = value;
@@ -130,6 +131,8 @@ TEST(Importer, SummarySaysWhatWasReadAndHow) {
   EXPECT_EQ(result.summary,
             "obrantis import: f.inp\n"
             "  shape:      history strings with 2 count columns, UTF-8\n"
+            "  columns:    history column 1 (inferred: a string of codes first on every line); count columns 2-3 "
+            "(inferred: whole numbers in every line)\n"
             "  periods:    4\n"
             "  lines:      6 lines read: 4 histories, 0 header rows, 1 comment line and 1 blank line skipped\n"
             "  counts:     1 (4 animals), 2 (3 animals); column 2 chosen\n"
@@ -168,14 +171,14 @@ TEST(Importer, FailuresNameTheLineTheColumnAndWhatWasExpected) {
   }
   const std::vector<Failure> failures = {
       {"1101 1\n110 1\n", {}, "line 2, column 1: a history of 3 codes, but the history on line 1 has 4"},
-      {"1101 1\n1101 x\n", {}, "line 2, column 6: a count (a whole number"},
-      {"1101 1\n1101 1 2\n", {}, "line 2, column 8: this line has more count columns than the first"},
-      {"1101 1 2\n1101 1\n", {}, "line 2, column 7: this line has 1 count columns, the first history's (line 1) 2"},
+      {"1101 1\n1101 x\n", options({{"counts", "1"}}), "line 2, column 6: a count (a whole number"},
+      {"1101 1\n1101 1 2\n", {}, "line 2, column 8: this line has more columns after the history than the first"},
+      {"1101 1 2\n1101 1\n", {}, "line 2, column 7: this line has 1 columns after the history, the first history's (line 1) 2"},
       {"1101 1; 5\n", {}, "line 1, column 9: nothing but a comment may follow"},
-      {"1101 1 2\n", {}, "the file has 2 count columns: 1 (1 animal), 2 (2 animals); choose one with --group"},
+      {"1101 1 2\n", {}, "the file has 2 count columns: 1 (1 animal), 2 (2 animals)"},
       {"1101 1 2\n", options({{"group", "3"}}), "--group 3: no such count column; the count columns are 1, 2"},
-      {"1121 1\n1131 1\n", {}, "\"2\" (first at line 1, column 3) \"3\" (first at line 2, column 3)"},
-      {"1121 1\n1x31 1\n", options({{"codes", "2-3=1"}}), "line 2, column 2: the code \"x\" is not in the --codes map"},
+      {"1121 1\n1131 1\n", {}, "\"2\" (1 time, first at line 1, column 3), \"3\" (1 time, first at line 2, column 3)"},
+      {"1121 1\n1x31 1\n", options({{"codes", "2-3=1"}}), "the map of codes gives no meaning to codes found in the file: \"x\" (1 time, first at line 2, column 2)"},
       {std::string(61, '1') + " 1\n", {}, "line 1, column 1: a history of 61 codes; the converter takes at most 60"},
       {"1101 2147483647\n1101 1\n", {}, "line 2: the animals of the history 1101 pass 2147483647"},
       {"1101 2147483648\n", {}, "line 1, column 6: a count"},

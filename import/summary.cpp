@@ -29,15 +29,23 @@ std::string columns_summary(const ImportReading& reading) {
     for (std::size_t k = 0; k < columns.size(); ++k) {
       if (columns[k].role != role) continue;
       std::size_t last = k;
-      // Period columns side by side are one history, named by their first and last.
-      while (role == ColumnRole::history && last + 1 < columns.size() && columns[last + 1].role == role) ++last;
+      // Period columns side by side are one history, and count columns side by side one part.
+      while ((role == ColumnRole::history || role == ColumnRole::count) && last + 1 < columns.size() &&
+             columns[last + 1].role == role && columns[last + 1].given == columns[k].given &&
+             columns[last + 1].why == columns[k].why) {
+        ++last;
+      }
       if (!text.empty()) text += "; ";
       text += role_name(role);
       if (last == k) {
-        text += " " + named(columns[k]) + " (" + std::to_string(columns[k].column) + ", " + how(columns[k]) + ")";
+        text += " " + named(columns[k]) + " (" +
+                (columns[k].name.empty() ? "" : std::to_string(columns[k].column) + ", ") + how(columns[k]) + ")";
       } else {
-        text += " columns " + std::to_string(columns[k].column) + "-" + std::to_string(columns[last].column) + " (" +
-                named(columns[k]) + " to " + named(columns[last]) + ", " + how(columns[k]) + ")";
+        text += " columns " + std::to_string(columns[k].column) + "-" + std::to_string(columns[last].column) + " (";
+        if (!columns[k].name.empty() && !columns[last].name.empty()) {
+          text += named(columns[k]) + " to " + named(columns[last]) + ", ";
+        }
+        text += how(columns[k]) + ")";
       }
       k = last;
     }
