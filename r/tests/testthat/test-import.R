@@ -15,11 +15,18 @@ test_that("the choices reach the import: code map, intervals, pooled counts", {
   expect_error(obrantis_import(ed_file(), codes = c("2" = "dead")), class = "obrantis_error", regexp = "\"lost\"")
 })
 
-test_that("an import that needs a choice stops with an obrantis_error listing the candidates", {
+test_that("an import that needs a choice says how to choose in R, with the candidates as data", {
   error <- tryCatch(obrantis_import(ed_file()), error = identity)
+  expect_s3_class(error, "obrantis_choice")
   expect_s3_class(error, "obrantis_error")
   expect_identical(error$status, 2L)
-  expect_match(conditionMessage(error), "1 \\(141 animals\\), 2 \\(153 animals\\)")
+  expect_match(conditionMessage(error), "choose one with group = 1 or group = 2, or add them up with pool = TRUE",
+               fixed = TRUE)
+  expect_identical(error$choices[c("value", "animals")], data.frame(value = c("1", "2"), animals = c(141L, 153L)))
+
+  codes <- tryCatch(obrantis_import(text = c("0120 1;", "0131 2;")), obrantis_choice = identity)
+  expect_match(conditionMessage(codes), "codes = c(\"2\" = ?, \"3\" = ?)", fixed = TRUE)
+  expect_identical(codes$choices$animals, c(1L, 1L))
 })
 
 test_that("files are read as the command line reads them, and every failure is an obrantis_error", {
