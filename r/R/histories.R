@@ -51,6 +51,7 @@
 #' @export
 obrantis_histories <- function(data, history = NULL, count = NULL, group = NULL, codes = NULL, lost = NULL,
                                title = NULL, intervals = NULL) {
+  source <- source_name(substitute(data))
   if (is.matrix(data)) {
     prepared <- matrix_columns(data, count)
     data <- prepared$data
@@ -74,7 +75,7 @@ obrantis_histories <- function(data, history = NULL, count = NULL, group = NULL,
     history = if (is.null(history)) "" else if (length(history) == 1L) history else paste0("1-", length(history)),
     count = if (is.null(count)) "none" else count,
     group = selection_option(group), lost = selection_option(lost), codes = code_map(codes),
-    title = text_choice(title, "title"), intervals = interval_list(intervals)
+    title = text_choice(title, "title"), intervals = interval_list(intervals), source = source
   )
   result <- tryCatch(table_conversion(data[used], options), obrantis_error = function(e) {
     # No history found, but a column of numbers that may have been histories
@@ -95,6 +96,14 @@ obrantis_histories <- function(data, history = NULL, count = NULL, group = NULL,
     numeric_histories(read_as_history)
   }
   if (defaulted && is.null(count)) unread_count_columns(data, setdiff(names(data), read_as_history))
+  if (defaulted && !is.null(count)) {
+    # The count column was found by its name here, not named by the user.
+    reading <- attr(result$input, "reading")
+    found <- reading$name == count & reading$role == "count"
+    reading$given[found] <- FALSE
+    reading$why[found] <- "called freq, count or n"
+    attr(result$input, "reading") <- reading
+  }
   result$reading <- NULL
   result$input_reading <- NULL
   result
@@ -136,6 +145,7 @@ obrantis_histories <- function(data, history = NULL, count = NULL, group = NULL,
 #' @export
 obrantis_captures <- function(data, id, occasion, by = NULL, lost = NULL, group = NULL, title = NULL,
                               intervals = NULL, date_order = NULL) {
+  source <- source_name(substitute(data))
   if (!is.data.frame(data)) abort("'data' must be a data frame, one row a capture, not ", class(data)[[1L]])
   if (missing(id) || missing(occasion)) abort("name the animal's column with id and the occasion's with occasion")
   data <- without_byte_order_mark(data)
@@ -157,7 +167,7 @@ obrantis_captures <- function(data, id, occasion, by = NULL, lost = NULL, group 
   options <- c(id = id, occasion = occasion, occasion_by = if (is.null(by)) "" else by,
                date_order = if (is.null(date_order)) "" else date_order, group = selection_option(group),
                lost = selection_option(lost), title = text_choice(title, "title"),
-               intervals = interval_list(intervals))
+               intervals = interval_list(intervals), source = source)
   result <- table_conversion(data[used], options)
   result$reading <- NULL
   result$input_reading <- NULL
@@ -418,3 +428,7 @@ occasions <- function(x, name) {
   }
   x
 }
+
+# The name of the data frame given, for the summary: a variable's name, or
+# nothing for an expression.
+source_name <- function(expression) if (is.name(expression)) enc2utf8(as.character(expression)) else ""

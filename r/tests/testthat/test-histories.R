@@ -77,8 +77,8 @@ test_that("the dipper data frame converts as the published file does, one sex at
   }
   # A factor and a text column read alike; the count is found by its name.
   as_factor <- transform(dipper, sex = factor(sex), history = factor(history))
-  expect_identical(obrantis_histories(as_factor, group = c(sex = "Male"))$script,
-                   obrantis_histories(dipper, group = "sex=Male")$script)
+  expect_identical(obrantis_histories(as_factor, group = c(sex = "Male"), title = "males")$script,
+                   obrantis_histories(dipper, group = "sex=Male", title = "males")$script)
 })
 
 test_that("counts, groups and losses reach the table as the file's counts do", {
