@@ -1,9 +1,11 @@
 // The importer over a generated study of 10 million animals, one line each,
 // in three shapes: history strings with a count, a comma-separated table
-// with a group column, and codes per period. The lines are made block by
+// with a group column, and codes per period; and over a table of one row per
+// capture: 10 million captures of 3 million animals on 12 dates, with a
+// column that flags the animals not released. The lines are made block by
 // block as they are fed, as `obrantis import` reads a file, so the figure
 // of peak memory is the importer's own. Prints MB/s and the peak memory.
-// Usage: import_bench [animals]
+// Usage: import_bench [animals] [captures]: with `captures`, one row per capture only.
 
 #include <sys/resource.h>
 #include <time.h>
@@ -20,13 +22,36 @@ namespace {
 constexpr int kPeriods = 12;
 constexpr std::size_t kBlock = 1 << 16;
 
-enum class Shape { histories, table, codes };
+enum class Shape { histories, table, codes, captures };
+
+/// The dates of the captures: weekly, with a week left out now and then (12 periods, so that the
+/// distinct histories stay within what the converter tallies).
+constexpr int kOccasions = 12;
+constexpr const char* kDates[kOccasions] = {"2021-04-05", "2021-04-12", "2021-04-19", "2021-05-03",
+                                            "2021-05-10", "2021-05-17", "2021-05-31", "2021-06-07",
+                                            "2021-06-14", "2021-06-28", "2021-07-05", "2021-07-12"};
 
 /// One animal's line: a history over kPeriods periods (first capture, then
 /// recaptures with probability one half), its count (1, or -1 for one in 50
 /// lost) and, in a table, a sex.
 struct Generator {
   std::uint32_t state = 12345;
+  long row = 0;
+  long rows = 0;     ///< captures: the rows of the file
+  long animals = 0;  ///< captures: the animals of the file
+  /// One capture: rows in order of their date; the first `animals` rows take every animal once, in a
+  /// scrambled order, the rest an animal at random; one in 50 captures on the last date a loss.
+  void capture(std::string& out) {
+    const long r = row++;
+    const int occasion = static_cast<int>(r * kOccasions / rows);
+    const long animal = r < animals ? (r * 1000003L) % animals
+                                    : static_cast<long>((std::uint64_t{next()} << 24 | next()) % static_cast<std::uint64_t>(animals));
+    char id[24];
+    std::snprintf(id, sizeof id, "A%07ld,", animal);
+    out += id;
+    out += kDates[occasion];
+    out += occasion == kOccasions - 1 && next() % 50 == 0 ? ",1\n" : ",0\n";
+  }
   std::uint32_t next() {
     state = state * 1664525u + 1013904223u;
     return state >> 8;
@@ -37,6 +62,9 @@ struct Generator {
     for (int i = 0; i < kPeriods; ++i) history[i] = i < first ? '0' : i == first ? '1' : (next() & 1) ? '1' : '0';
     const bool lost = next() % 50 == 0;
     switch (shape) {
+      case Shape::captures:
+        capture(out);
+        break;
       case Shape::histories:
         out.append(history, kPeriods);
         out += lost ? " -1;\n" : " 1;\n";
@@ -72,8 +100,12 @@ long peak_kib() {
   return usage.ru_maxrss;
 }
 
-void run(Shape shape, const char* name, long animals, obrantis::ImportOptions options) {
+/// Imports `lines` generated lines (rows of `animals` animals for captures).
+void run(Shape shape, const char* name, long lines, obrantis::ImportOptions options, long animals = 0) {
+  const long peak_before = peak_kib();
   Generator generator;
+  generator.rows = lines;
+  generator.animals = animals;
   obrantis::Importer importer(options);
   std::string block;
   block.reserve(kBlock + 256);
@@ -81,8 +113,9 @@ void run(Shape shape, const char* name, long animals, obrantis::ImportOptions op
   double seconds = 0;
   double cpu = 0;
   if (shape == Shape::table) block = "\"ch\",\"freq\",\"sex\"\n";
-  for (long n = 0; n < animals;) {
-    while (block.size() < kBlock && n < animals) {
+  if (shape == Shape::captures) block = "id,date,dead\n";
+  for (long n = 0; n < lines;) {
+    while (block.size() < kBlock && n < lines) {
       generator.line(shape, block);
       ++n;
     }
@@ -100,9 +133,19 @@ void run(Shape shape, const char* name, long animals, obrantis::ImportOptions op
   cpu += cpu_seconds() - cpu_start;
   seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double mb = static_cast<double>(bytes) / 1e6;
+  if (shape == Shape::captures) {
+    std::printf("%-28s %10ld rows of %ld animals %7.1f MB  %7.1f MB/s (processor time %.3f s)  %7.1f MB/s (clock %.3f s)  "
+                "peak memory %5.1f MB, %.0f bytes per animal  (%zu output bytes)\n",
+                name, lines, animals, mb, mb / cpu, cpu, mb / seconds, seconds,
+                static_cast<double>(peak_kib()) / 1024.0,
+                static_cast<double>(peak_kib() - peak_before) * 1024.0 / static_cast<double>(animals),
+                result.input_file.size());
+    if (result.status != 0) std::printf("  the import failed: %s\n", result.failure.c_str());
+    return;
+  }
   std::printf("%-28s %10ld animals %7.1f MB  %7.1f MB/s (processor time %.3f s)  %7.1f MB/s (clock %.3f s)  "
               "peak memory %5.1f MB  (%zu output bytes)\n",
-              name, animals, mb, mb / cpu, cpu, mb / seconds, seconds, static_cast<double>(peak_kib()) / 1024.0,
+              name, lines, mb, mb / cpu, cpu, mb / seconds, seconds, static_cast<double>(peak_kib()) / 1024.0,
               result.input_file.size());
 }
 
@@ -111,6 +154,13 @@ void run(Shape shape, const char* name, long animals, obrantis::ImportOptions op
 int main(int argc, char** argv) {
   const long animals = argc > 1 ? std::atol(argv[1]) : 10'000'000;
   std::printf("peak memory before the first import: %.1f MB\n", static_cast<double>(peak_kib()) / 1024.0);
+  // One row per capture first, so that its peak memory is its own (the peak only grows).
+  obrantis::ImportOptions captures;
+  captures.id = "id";
+  captures.occasion = "date";
+  captures.lost = "dead=1";
+  run(Shape::captures, "one row per capture, dates", animals, captures, animals * 3 / 10);
+  if (argc > 2 && std::string(argv[2]) == "captures") return 0;
   run(Shape::histories, "history strings, one count", animals, {});
   obrantis::ImportOptions group;
   group.group = "sex=F";

@@ -28,7 +28,7 @@ FileSource::int_type FileSource::underflow() {
 }
 
 int open_named_file(platform::ReadFile& file, const std::string& name) {
-  const int error = file.open(name);
+  const int error = file.open_named(name);
   if (error == 0 && file.kind() == "a directory") return EISDIR;
   return error;
 }

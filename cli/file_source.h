@@ -24,9 +24,10 @@ class FileSource : public std::streambuf {
   char one_ = 0;
 };
 
-/// Opens the file the user named, `name`, for reading. Gives 0, or the
-/// system's error number; a folder is refused (EISDIR) at once, since on
-/// some systems it opens and only its first read fails.
+/// Opens the file the user named, `name`, for reading; a pipe waits for its
+/// writer, as `cat` waits. Gives 0, or the system's error number; a folder
+/// is refused (EISDIR) at once, since on some systems it opens and only its
+/// first read fails.
 int open_named_file(platform::ReadFile& file, const std::string& name);
 
 }  // namespace obrantis

@@ -78,8 +78,12 @@ class ReadFile {
   ReadFile& operator=(const ReadFile&) = delete;
   ~ReadFile();
 
-  /// Opens `path` for reading.
+  /// Opens `path` for reading. Opening never waits: a pipe that nobody
+  /// writes opens at once, and reads as empty.
   int open(const std::filesystem::path& path);
+  /// Opens `path`, the file the user named, for reading as `cat` does: a
+  /// pipe that nobody writes yet waits for its writer.
+  int open_named(const std::filesystem::path& path);
   /// What the open file is when it is not a regular file, as KeptFile::kind() says.
   std::string_view kind() const;
   /// The open file's identity.

@@ -105,6 +105,14 @@ int ReadFile::open(const std::filesystem::path& path) {
   return 0;
 }
 
+int ReadFile::open_named(const std::filesystem::path& path) {
+  for (;;) {
+    descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor_ != -1) return 0;
+    if (errno != EINTR) return errno;
+  }
+}
+
 std::string_view ReadFile::kind() const {
   struct stat status {};
   if (::fstat(descriptor_, &status) != 0) return {};

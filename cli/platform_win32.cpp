@@ -92,6 +92,9 @@ int ReadFile::open(const std::filesystem::path& path) {
   return descriptor_ == -1 ? errno : 0;
 }
 
+// A named pipe opens for reading as any file does here; nothing waits.
+int ReadFile::open_named(const std::filesystem::path& path) { return open(path); }
+
 std::string_view ReadFile::kind() const {
   struct _stat64 status {};
   if (_fstat64(descriptor_, &status) != 0) return {};

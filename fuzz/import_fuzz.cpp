@@ -4,16 +4,22 @@
 // the converter reads whole, and the converter's tallies of it are the
 // m-array of the histories read, tallied here from the input by a reader of
 // its own (history strings; for the other shapes, from the records written).
+// The import command, which reads its file in blocks of 64 KiB, must give
+// the same file or the same failure as the import of the bytes whole.
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <vector>
 
+#include "cli/import_command.h"
 #include "converter/converter.h"
 #include "core/conversion.h"
 #include "fuzz/split_lines.h"
@@ -58,9 +64,14 @@ struct MArray {
 
 using fuzzing::split_lines;
 
+/// Past this a count stops the import, so sums of counts stay far within 64 bits.
+constexpr std::int64_t kCountLimit = 2147483647;
+
 /// The m-array of a file of history strings with count columns, pooled,
-/// read with the map "2=lost,3-9=1,.=0" when `mapped`, else 0 and 1 only.
-MArray read_histories(std::string_view input, bool mapped) {
+/// read with the map "2=lost,3-9=1,.=0" when `mapped`, else 0 and 1 only;
+/// nothing when a word after a history is not a whole number (a covariate,
+/// which this reader does not tell from a count).
+std::optional<MArray> read_histories(std::string_view input, bool mapped) {
   std::string text(input);
   bool in_comment = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -99,7 +110,11 @@ MArray read_histories(std::string_view input, bool mapped) {
     std::int64_t released = words.size() == 1 ? 1 : 0;
     std::int64_t lost = 0;
     for (std::size_t k = 1; k < words.size(); ++k) {
-      const std::int64_t n = std::stoll(std::string(words[k]));
+      std::int64_t n = 0;
+      const auto [end, error] = std::from_chars(words[k].data(), words[k].data() + words[k].size(), n);
+      if (error != std::errc{} || end != words[k].data() + words[k].size() || n < -kCountLimit || n > kCountLimit) {
+        return std::nullopt;
+      }
       (n < 0 ? lost : released) += n < 0 ? -n : n;
     }
     if (loss) {
@@ -169,6 +184,35 @@ MArray converted(const std::string& file, int periods, std::size_t records) {
   return m;
 }
 
+/// Runs `obrantis import - OPTIONS` on `input` and checks that it ends as `whole`, the import of the bytes whole.
+void check_command(std::string_view input, const ImportOptions& options, const ImportResult& whole) {
+  std::vector<std::string_view> args = {"-"};
+  const std::string_view shapes[] = {"", "histories", "table", "codes"};
+  if (options.shape != ImportShape::automatic) {
+    args.push_back("--shape");
+    args.push_back(shapes[static_cast<int>(options.shape)]);
+  }
+  if (options.pool) args.push_back("--pool");
+  if (!options.codes.empty()) args.insert(args.end(), {"--codes", options.codes});
+  if (!options.intervals.empty()) args.insert(args.end(), {"--intervals", options.intervals});
+  std::istringstream in{std::string(input)};
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = run_import_command(args, in, out, err);
+  check(status == whole.status, "the command: the same status");
+  if (status == 0) {
+    check(out.str() == whole.input_file, "the command: the same file");
+    check(err.str() == whole.summary, "the command: the same summary");
+  } else {
+    const std::string message = err.str();
+    check(out.str().empty(), "the command: no file after a failure");
+    // A needed choice is worded after it as the options that answer it.
+    check(message.starts_with("obrantis: import: ") && message.find(whole.failure) != std::string::npos &&
+              message.find('\n') == message.size() - 1,
+          "the command: the same failure, on one line");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -185,6 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const ImportResult result = import_histories(input, options);
   check(result.status == 0 || result.status == 2, "status 0 or 2");
+  check_command(input, options, result);
   if (result.status != 0) {
     check(!result.failure.empty() && result.input_file.empty(), "a failure has its message and no file");
     return 0;
@@ -199,7 +244,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool plain = !input.starts_with("\xEF\xBB\xBF") && !input.starts_with("\xFF\xFE") &&
                      !input.starts_with("\xFE\xFF");
   if (options.shape == ImportShape::histories && options.pool && plain) {
-    check(read_histories(input, mapped) == written, "the records written tally as the histories read");
+    const auto histories = read_histories(input, mapped);
+    check(!histories || *histories == written, "the records written tally as the histories read");
   }
   return 0;
 }

@@ -202,9 +202,7 @@ Code CodeMap::of(std::string_view code) const {
   return Code::unknown;
 }
 
-void CodeCounter::count(std::string_view code) { count(code, Code::unknown, true); }
-
-void CodeCounter::count(std::string_view code, Code read, bool untold) {
+void CodeCounter::count(std::string_view code, Code read) {
   if (code.size() == 1) {
     count(static_cast<unsigned char>(code[0]));
     return;
@@ -218,11 +216,7 @@ void CodeCounter::count(std::string_view code, Code read, bool untold) {
     tally.times = 1;
     return;
   }
-  if (untold) {
-    ++other_.untold_times;
-  } else {
-    ++other_.times[static_cast<std::size_t>(read)];
-  }
+  ++other_.times[static_cast<std::size_t>(read)];
 }
 
 void CodeCounter::unknown(std::string_view code, long line, std::size_t column) {
@@ -277,7 +271,6 @@ std::string CodeCounter::report(const CodeMap& map) const {
     if (!others.empty()) others += ", ";
     others += std::string(meaning(static_cast<Code>(read))) + " " + times(other_.times[read]);
   }
-  if (other_.untold_times != 0) others += (others.empty() ? "" : ", ") + times(other_.untold_times);
   if (!others.empty()) {
     text += (text.empty() ? "" : ", ") + other_codes() + " " + others;
   }

@@ -71,19 +71,12 @@ class CodeCounter {
   /// is looked up when the tally is shown.
   void count(unsigned char c) { ++bytes_[c]; }
   /// A code of any length, read as `read` (its meaning in the map).
-  void count(std::string_view code, Code read) { count(code, read, false); }
-  /// A code of any length whose meaning is not told: among the other codes
-  /// it is counted without a meaning. Prefer count(code, read).
-  void count(std::string_view code);
+  void count(std::string_view code, Code read);
   /// Notes a code that the map does not read, at its place ("line 3,
   /// column 5"); only the first place of each code is kept.
   void unknown(std::string_view code, long line, std::size_t column);
   /// The same, the place in words (a table's "line 24, column section (3)").
   void unknown(std::string_view code, std::string_view place);
-  /// The former form; the map is no longer needed.
-  void unknown(std::string_view code, long line, std::size_t column, const CodeMap&) {
-    unknown(code, line, column);
-  }
   bool any_unknown() const { return unknown_times_ != 0; }
 
   /// "0 not caught (1,234), 1 caught (...)".
@@ -100,14 +93,12 @@ class CodeCounter {
   };
   struct Other {
     std::array<std::uint64_t, 4> times{};  ///< by meaning
-    std::uint64_t untold_times = 0;         ///< counted without their meaning
     std::uint64_t unknown_times = 0;        ///< of the codes with no meaning, times
     std::string first;                      ///< the first with no meaning, cut to kShownLength
     std::size_t first_length = 0;
     std::string place;
   };
 
-  void count(std::string_view code, Code read, bool untold);
 
   std::array<std::uint64_t, 256> bytes_{};
   std::array<std::string, 256> byte_places_;

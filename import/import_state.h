@@ -34,6 +34,8 @@ struct ImportState {
   std::int64_t header_lines = 0;
   std::int64_t lines_without_animals = 0;  ///< data lines whose chosen count is 0
   std::int64_t other_group_rows = 0;       ///< rows of a table left out for another group's level
+  std::int64_t rows_without_id = 0;        ///< rows of captures without an animal's ID, left out
+  bool captures = false;                   ///< each data line is one capture, not one history
   std::int64_t never_caught_lines = 0;     ///< data lines with animals but no capture
   std::int64_t never_caught_animals = 0;
 

@@ -28,6 +28,18 @@ ImportResult complete(ImportState& state, const std::vector<std::string>& given_
     fail(options.names.intervals + " gives " + std::to_string(intervals.size()) + " lengths; " +
          std::to_string(state.periods) + " periods have " + std::to_string(state.periods - 1) + " intervals");
   }
+  if (given_intervals.empty()) {
+    // Lengths worked out from the occasions must fit the model script too.
+    for (const auto& length : intervals) {
+      try {
+        static_cast<void>(interval_length_text(std::string_view(length)));
+      } catch (const RuntimeFailure& failure) {
+        fail("the intervals between the occasions: " + std::string(failure.what()) + "; give the lengths in a larger " +
+             "unit with " + options.names.intervals + " (or, for dates, count the occasions by a larger unit with " +
+             options.names.occasion_by + ")");
+      }
+    }
+  }
   const auto records = state.histories.records();
   if (records.empty()) {
     fail("no animal with a capture was read: " + with_commas(state.lines_without_animals) + " " +
@@ -56,6 +68,8 @@ ImportResult complete(ImportState& state, const std::vector<std::string>& given_
   figures.codes = state.code_counts.report(state.codes);
   figures.lines_without_animals = state.lines_without_animals;
   figures.other_group_rows = state.other_group_rows;
+  figures.rows_without_id = state.rows_without_id;
+  figures.captures = state.captures;
   figures.never_caught_lines = state.never_caught_lines;
   figures.never_caught_animals = state.never_caught_animals;
   if (reading.intervals_derived) {
@@ -94,8 +108,8 @@ std::vector<std::string> checked_options(const ImportOptions& options) {
       (options.counts.size() > 2 || options.counts.find_first_not_of("0123456789") != std::string::npos)) {
     fail(names.counts + " " + options.counts + ": write how many columns after the history are counts, e.g. 2");
   }
-  if (!options.title.empty()) check_title(options.title);
-  return options.intervals.empty() ? std::vector<std::string>{} : parse_intervals(options.intervals);
+  if (!options.title.empty()) check_title(options.title, names.title);
+  return options.intervals.empty() ? std::vector<std::string>{} : parse_intervals(options.intervals, names.intervals);
 }
 
 ImportResult failed(const std::exception& failure, ImportReading reading) {

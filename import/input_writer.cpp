@@ -1,11 +1,15 @@
 #include "import/input_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 
 #include "core/conversion.h"
 #include "core/failure.h"
 #include "core/float_chars.h"
+#include "core/quoting.h"
 
 namespace obrantis::import {
 namespace {
@@ -18,29 +22,55 @@ bool holds_periods(std::string_view text) {
   return upper.find("PERIODS") != std::string::npos;
 }
 
-bool is_decimal(std::string_view text) {
+/// `text` without the blanks around it.
+std::string_view trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+/// The shortest form of the decimal number `text` when the model script holds
+/// it exactly (see kIntervalRange); empty otherwise.
+std::string held_length(std::string_view text) {
   const auto dot = text.find('.');
-  const std::string_view whole = text.substr(0, dot);
-  const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+  std::string_view whole = text.substr(0, dot);
+  std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
   const auto digits = [](std::string_view part) {
     return part.find_first_not_of("0123456789") == std::string_view::npos;
   };
-  return !(whole.empty() && fraction.empty()) && digits(whole) && digits(fraction);
+  if ((whole.empty() && fraction.empty()) || !digits(whole) || !digits(fraction)) return {};
+  whole.remove_prefix(std::min(whole.find_first_not_of('0'), whole.size()));
+  fraction.remove_suffix(fraction.size() - (fraction.find_last_not_of('0') + 1));
+  // Below 1024 floats lie at most 2^-14 apart, so the float nearest such a
+  // number is within 0.000031 of it, short of the 0.00005 that would change
+  // its fourth decimal: F8.4 writes the same digits back.
+  if (whole.size() > 3 || fraction.size() > 4 || (whole.empty() && fraction.empty())) return {};
+  std::string held = whole.empty() ? "0" : std::string(whole);
+  if (!fraction.empty()) held += "." + std::string(fraction);
+  return held;
 }
 
 }  // namespace
 
-void check_title(std::string_view title) {
+void check_title(std::string_view title, std::string_view option) {
+  const std::string name(option);
   if (title.size() > kMaxTitle) {
-    fail("--title: the title has " + std::to_string(title.size()) + " characters; the converter keeps " +
-         std::to_string(kMaxTitle));
+    // The converter keeps columns of bytes; a character outside ASCII takes two to four of them in UTF-8.
+    const auto characters = static_cast<std::size_t>(std::count_if(
+        title.begin(), title.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    if (characters == title.size()) {
+      fail(name + ": the title has " + std::to_string(characters) + " characters; the converter keeps " +
+           std::to_string(kMaxTitle));
+    }
+    fail(name + ": the title has " + std::to_string(characters) + " characters, " + std::to_string(title.size()) +
+         " bytes in UTF-8; the converter keeps " + std::to_string(kMaxTitle) + " bytes");
   }
   for (const char c : title) {
-    if (static_cast<unsigned char>(c) < ' ' || c == '\x7F') fail("--title: the title holds a control character");
+    if (static_cast<unsigned char>(c) < ' ' || c == '\x7F') fail(name + ": the title holds a control character");
   }
   if (holds_periods(title)) {
-    fail("--title: the title holds the word \"periods\", which makes the converter read the line as the PERIODS "
-         "directive; write it another way (e.g. \"occasions\")");
+    fail(name + ": the title holds the word \"periods\", which makes the converter read the line as the PERIODS "
+                "directive; write it another way (e.g. \"occasions\")");
   }
 }
 
@@ -52,22 +82,45 @@ std::string made_title(std::string_view source, std::string_view choice) {
   return title;
 }
 
-std::vector<std::string> parse_intervals(std::string_view text) {
+std::string interval_length_text(std::string_view length) {
+  std::string held = held_length(trimmed(length));
+  if (held.empty()) {
+    fail("the interval length " + quoted(trimmed(length)) + ": the model script holds interval lengths " +
+         std::string(kIntervalRange));
+  }
+  return held;
+}
+
+std::string interval_length_text(double length) {
+  // Rounded as F8.4 rounds; a length too large for the buffer is far out of range anyway.
+  std::array<char, 32> text{};
+  const auto [end, error] = std::isfinite(length) && length > 0 && length < 1e9
+                                ? fixed_chars(text.data(), text.data() + text.size(), length, 4)
+                                : std::to_chars_result{text.data(), std::errc::value_too_large};
+  std::string held = error == std::errc{} ? held_length(std::string_view(text.data(), end)) : std::string();
+  if (held.empty()) {
+    char value[32];
+    std::snprintf(value, sizeof value, "%.10g", length);
+    fail("the interval length " + std::string(value) + ": the model script holds interval lengths from 0.0001 to "
+         "999.9999, written with four decimals");
+  }
+  return held;
+}
+
+std::vector<std::string> parse_intervals(std::string_view text, std::string_view option) {
   std::vector<std::string> values;
   std::size_t start = 0;
   while (start <= text.size()) {
     auto comma = text.find(',', start);
     if (comma == std::string_view::npos) comma = text.size();
-    std::string_view value = text.substr(start, comma - start);
-    const auto first = value.find_first_not_of(' ');
-    value = first == std::string_view::npos ? std::string_view() : value.substr(first, value.find_last_not_of(' ') - first + 1);
-    double length = 0;
-    if (!is_decimal(value) ||
-        float_from_chars(value.data(), value.data() + value.size(), length).ec != std::errc{} || !(length > 0)) {
-      fail("--intervals: interval " + std::to_string(values.size() + 1) + " is \"" + std::string(value) +
-           "\"; write each length as a number above 0 (e.g. 1 or 2.5), separated by commas");
+    const std::string_view value = trimmed(text.substr(start, comma - start));
+    std::string held = held_length(value);
+    if (held.empty()) {
+      fail(std::string(option) + ": interval " + std::to_string(values.size() + 1) + " is " + quoted(value) +
+           "; write each length as a number " + std::string(kIntervalRange) +
+           ", the lengths the model script holds (e.g. 1 or 2.5), separated by commas");
     }
-    values.emplace_back(value);
+    values.push_back(std::move(held));
     start = comma + 1;
   }
   return values;

@@ -77,16 +77,20 @@ std::string write_summary(const SummaryFigures& f) {
   if (!f.columns.empty()) row("columns:", f.columns);
   row("periods:", std::to_string(f.periods));
   if (!f.intervals.empty()) row("intervals:", f.intervals + " (from the occasions)");
-  row("lines:", plural(f.lines, (f.row + "").c_str(), (f.row + "s").c_str()) + " read: " + plural(f.data_lines, "history", "histories") + ", " +
+  row("lines:", plural(f.lines, (f.row + "").c_str(), (f.row + "s").c_str()) + " read: " + (f.captures ? plural(f.data_lines, "capture", "captures") : plural(f.data_lines, "history", "histories")) + ", " +
                     plural(f.header_lines, "header row", "header rows") + ", " +
                     plural(f.comment_lines, "comment line", "comment lines") + " and " +
                     plural(f.blank_lines, "blank line", "blank lines") + " skipped");
   row("counts:", f.counts);
   if (!f.groups.empty()) row("groups:", f.groups);
   row("codes:", f.codes);
-  if (f.lines_without_animals != 0 || f.never_caught_lines != 0 || f.other_group_rows != 0) {
+  if (f.lines_without_animals != 0 || f.never_caught_lines != 0 || f.other_group_rows != 0 || f.rows_without_id != 0) {
     std::string left;
-    if (f.other_group_rows != 0) left = plural(f.other_group_rows, "row", "rows") + " of other groups";
+    if (f.rows_without_id != 0) left = plural(f.rows_without_id, f.row.c_str(), (f.row + "s").c_str()) + " without an ID (empty or NA)";
+    if (f.other_group_rows != 0) {
+      if (!left.empty()) left += "; ";
+      left += plural(f.other_group_rows, "row", "rows") + " of other groups";
+    }
     if (f.lines_without_animals != 0) {
       if (!left.empty()) left += "; ";
       left += plural(f.lines_without_animals, "line", "lines") + " with no animals in the count taken";

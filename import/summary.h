@@ -27,6 +27,8 @@ struct SummaryFigures {
   std::string intervals;    ///< interval lengths derived from the occasions; empty when given or none
   std::int64_t lines_without_animals = 0;
   std::int64_t other_group_rows = 0;
+  std::int64_t rows_without_id = 0;
+  bool captures = false;     ///< the data lines are captures, not histories
   std::int64_t never_caught_lines = 0;
   std::int64_t never_caught_animals = 0;
   std::int64_t animals = 0;     ///< written

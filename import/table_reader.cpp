@@ -102,6 +102,9 @@ bool TableReader::read(std::string_view line, long number) {
       fail(state_.options.names.row + " " + std::to_string(pending_line_) +
            ": a quoted cell that begins on this line is still open after 1 MiB of text (a quote missing?)");
     }
+    // A line without a quote cannot end the open quoted cell: splitting the
+    // text again would only find it still open, at a cost that grows with it.
+    if (line.find('"') == std::string_view::npos) return header_read_;
     text = pending_;
     first_line = pending_line_;
   }

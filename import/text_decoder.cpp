@@ -1,5 +1,8 @@
 #include "import/text_decoder.h"
 
+#include <string>
+#include <string_view>
+
 #include "core/failure.h"
 
 namespace obrantis::import {
@@ -29,9 +32,23 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
-[[noreturn]] void fail_utf16(const char* what) {
-  fail(std::string("the file is UTF-16 text with ") + what +
+[[noreturn]] void fail_utf16(const std::string& what) {
+  fail("the file is UTF-16 text with " + what +
        ": save it again as UTF-8 or UTF-16 text from the program that wrote it");
+}
+
+/// A UTF-16 code unit as four hexadecimal digits, e.g. "D83D".
+std::string hex_unit(char32_t unit) {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  std::string text;
+  for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(unit >> shift) & 0xF];
+  return text;
+}
+
+/// An unpaired high surrogate, and what came in place of its low surrogate.
+[[noreturn]] void fail_unpaired_high(char32_t high, const std::string& instead) {
+  fail_utf16("an unpaired surrogate (the high surrogate " + hex_unit(high) + " " + instead +
+             ", where a low surrogate DC00-DFFF must follow it)");
 }
 
 }  // namespace
@@ -92,19 +109,21 @@ std::string_view TextDecoder::from_utf16(std::string_view bytes, bool at_end) {
     const auto b = static_cast<unsigned char>(in[i + 1]);
     const char32_t unit = little ? (char32_t{b} << 8 | a) : (char32_t{a} << 8 | b);
     if (high_surrogate_ != 0) {
-      if (unit < 0xDC00 || unit > 0xDFFF) fail_utf16("a lone surrogate");
+      if (unit < 0xDC00 || unit > 0xDFFF) fail_unpaired_high(high_surrogate_, "followed by " + hex_unit(unit));
       append_utf8(output_, 0x10000 + ((high_surrogate_ - 0xD800) << 10) + (unit - 0xDC00));
       high_surrogate_ = 0;
     } else if (unit >= 0xD800 && unit <= 0xDBFF) {
       high_surrogate_ = unit;
     } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-      fail_utf16("a lone surrogate");
+      fail_utf16("an unpaired surrogate (the low surrogate " + hex_unit(unit) +
+                 " with no high surrogate D800-DBFF before it)");
     } else {
       append_utf8(output_, unit);
     }
   }
   held_.assign(in.substr(i));
-  if (at_end && (!held_.empty() || high_surrogate_ != 0)) fail_utf16("an odd number of bytes");
+  if (at_end && !held_.empty()) fail_utf16("an odd number of bytes");
+  if (at_end && high_surrogate_ != 0) fail_unpaired_high(high_surrogate_, "at the end of the file");
   return output_;
 }
 

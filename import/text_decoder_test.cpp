@@ -56,10 +56,31 @@ TEST(TextDecoder, Utf16BeyondAsciiBecomesUtf8) {
   EXPECT_EQ(lines_of(bytes, 3), std::vector<std::string>{"\xC3\xA9\xF0\x9F\x98\x80"});
 }
 
-TEST(TextDecoder, RefusesWhatItCannotRead) {
-  for (const std::string& bytes : {std::string("\xFF\xFE\x00\x00" "1\x00\x00\x00", 8), std::string("\xFF\xFE" "1", 3),
-                                  std::string("\xFF\xFE\x00\xDC", 4)}) {
-    EXPECT_THROW(lines_of(bytes, 2), RuntimeFailure) << testing::PrintToString(bytes);
+TEST(TextDecoder, RefusesWhatItCannotReadAndSaysWhy) {
+  const struct {
+    std::string bytes;
+    const char* says;
+  } cases[] = {
+      {std::string("\xFF\xFE\x00\x00" "1\x00\x00\x00", 8), "the file is UTF-32 text"},
+      {std::string("\xFF\xFE" "1", 3), "UTF-16 text with an odd number of bytes"},
+      {std::string("\xFF\xFE" "1\x00\x3D\xD8" "1", 7), "UTF-16 text with an odd number of bytes"},
+      // An even count: the last unit is a high surrogate whose low one never comes.
+      {std::string("\xFF\xFE" "1\x00\x3D\xD8", 6),
+       "an unpaired surrogate (the high surrogate D83D at the end of the file, where a low surrogate DC00-DFFF must "
+       "follow it)"},
+      {std::string("\xFE\xFF\xD8\x3D\x00" "1", 6), "an unpaired surrogate (the high surrogate D83D followed by 0031"},
+      {std::string("\xFF\xFE\x00\xDC", 4),
+       "an unpaired surrogate (the low surrogate DC00 with no high surrogate D800-DBFF before it)"},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t block : {std::size_t{1}, std::size_t{2}, c.bytes.size()}) {
+      try {
+        lines_of(c.bytes, block);
+        ADD_FAILURE() << "read " << testing::PrintToString(c.bytes);
+      } catch (const RuntimeFailure& failure) {
+        EXPECT_NE(std::string(failure.what()).find(c.says), std::string::npos) << failure.what();
+      }
+    }
   }
 }
 

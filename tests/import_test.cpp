@@ -87,6 +87,13 @@ TEST(ImportCommand, ReadsStandardInputAndWritesTheSummaryApart) {
   EXPECT_NE(tables_of(result.out), "");
 }
 
+/// Sixty "é", two bytes each in UTF-8.
+const std::string kSixtyAccents = [] {
+  std::string title;
+  for (int k = 0; k < 60; ++k) title += "\xC3\xA9";
+  return title;
+}();
+
 TEST(ImportCommand, UsageErrorsAndFailuresGiveOneLineAndStatusTwo) {
   struct Case {
     std::vector<std::string_view> args;
@@ -102,6 +109,16 @@ TEST(ImportCommand, UsageErrorsAndFailuresGiveOneLineAndStatusTwo) {
       {{"import", "-", "--codes", "2=maybe"}, "obrantis: import: --codes: the entry \"2=maybe\""},
       {{"import", "/nonexistent/histories.inp"}, "obrantis: import: cannot open /nonexistent/histories.inp"},
       {{"import", "-"}, "obrantis: import: standard input: line 2, column 1: a history of 3 codes"},
+      // Interval lengths the model script would not hold as given, and a title counted in characters.
+      {{"import", "-", "--intervals", "0.000000000000000000000000000000000000000000000001,1,1"},
+       "obrantis: import: --intervals: interval 1 is \"0.000000000000000000000000000000000000000000000001\"; write "
+       "each length as a number from 0.0001 to 999.9999 with at most four decimals"},
+      {{"import", "-", "--intervals", "1,0.00004,1"}, "obrantis: import: --intervals: interval 2 is \"0.00004\"; write"},
+      {{"import", "-", "--intervals", "1,1,1000"}, "obrantis: import: --intervals: interval 3 is \"1000\"; write"},
+      {{"import", "-", "--intervals", "1e39,1,1"}, "obrantis: import: --intervals: interval 1 is \"1e39\"; write"},
+      {{"import", "-", "--intervals", "1,2.12345,1"}, "obrantis: import: --intervals: interval 2 is \"2.12345\"; write"},
+      {{"import", "-", "--title", kSixtyAccents},
+       "obrantis: import: --title: the title has 60 characters, 120 bytes in UTF-8; the converter keeps 114 bytes\n"},
   };
   for (const auto& c : cases) {
     const Imported result = import_command(c.args, "1101 1\n110 1\n");
@@ -110,6 +127,17 @@ TEST(ImportCommand, UsageErrorsAndFailuresGiveOneLineAndStatusTwo) {
     EXPECT_TRUE(result.err.starts_with(c.err)) << result.err;
     EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
   }
+}
+
+TEST(ImportCommand, IntervalLengthsReachTheModelScriptAsGiven) {
+  ScratchDir dir;
+  const Imported imported =
+      import_command({"import", "-", "--intervals", "0.0001,999.9999,02.50"}, "1101 3\n0110 2\n1011 1\n");
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_NE(imported.out.find("\nINTERVALS=0.0001,999.9999,2.5\n"), std::string::npos) << imported.out;
+  EXPECT_EQ(testing::convert(imported.out, dir.path()).status, 0);
+  EXPECT_NE(read_file(dir / kModelScriptName).value_or("").find("INTERVALS=\n   0.0001 999.9999   2.5000\n;\n"),
+            std::string::npos);
 }
 
 /// The records of an imported input file: every line after PERIODS (and INTERVALS).
@@ -128,6 +156,21 @@ std::string records_of(const std::string& input) {
 // Files in the shapes users keep that once gave plausible wrong tables with status 0: each now
 // gives the right tables, or stops with a message that names the choices; and the answer that
 // the message offers for the file's real reading gives the right tables.
+TEST(ImportCommand, IntervalLengthsFromTheOccasionsStopWhereTheModelScriptCannotHoldThem) {
+  const std::string captures = "id,occasion\na,1\na,1001\nb,1001\nb,2001\nc,1\n";
+  const Imported derived = import_command({"import", "-", "--id", "id", "--occasion", "occasion"}, captures);
+  EXPECT_EQ(derived.status, 2);
+  EXPECT_EQ(derived.out, "");
+  EXPECT_NE(derived.err.find("the intervals between the occasions: the interval length \"1000\": the model script "
+                             "holds interval lengths from 0.0001 to 999.9999"),
+            std::string::npos)
+      << derived.err;
+  const Imported given =
+      import_command({"import", "-", "--id", "id", "--occasion", "occasion", "--intervals", "2.5,2.5"}, captures);
+  EXPECT_EQ(given.status, 0) << given.err;
+  EXPECT_NE(given.out.find("\nINTERVALS=2.5,2.5\n"), std::string::npos) << given.out;
+}
+
 TEST(ImportCommand, TrapsGiveTheRightTablesOrStopWithTheChoices) {
   struct Trap {
     const char* name;
@@ -183,6 +226,49 @@ TEST(ImportCommand, TrapsGiveTheRightTablesOrStopWithTheChoices) {
     EXPECT_EQ(answered.status, 0) << trap.name << ":\n" << answered.err;
     EXPECT_EQ(records_of(answered.out), trap.records) << trap.name;
   }
+}
+
+// A file of one row per capture as a field team keeps it: rings, dates written day first, a dead flag,
+// a sex column and quoted notes; the weeks of the captures are the periods.
+TEST(ImportCommand, OneRowPerCaptureWithDatesAndADeadFlag) {
+  ScratchDir dir;
+  const fs::path file = dir / "captures.csv";
+  testing::write_file(file,
+                      "ring,date,dead,sex,note\n"
+                      "K101,21/04/2021,no,F,\"first, netted\"\n"
+                      "K102,21/04/2021,no,M,\n"
+                      "K101,05/05/2021,no,F,\n"
+                      "K103,07/05/2021,no,F,\n"
+                      "K102,12/05/2021,yes,M,\"died\nin the net\"\n"
+                      "K101,02/06/2021,no,F,\n"
+                      "K103,02/06/2021,no,F,\n"
+                      "NA,02/06/2021,no,,unreadable ring\n");
+  const std::string path = file.string();
+  const Imported imported = import_command({"import", path, "--id", "ring", "--occasion", "date", "--lost", "dead=yes",
+                                            "--occasion-by", "week", "--title", "Netted"});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.out, "TITLE Netted\nFORMAT (4I1,1X,I4)\nPERIODS=4\nINTERVALS=2,1,3\n1101    1\n1010   -1\n0101    1\n");
+  for (const auto* part : {"one row per capture, occasions week of Monday 2021-04-19 to week of Monday 2021-05-31 by "
+                           "calendar week (Monday to Sunday), dates day/month/year (inferred: 21/04/2021 on line 2",
+                           "  columns:    id ring (1, given); occasion date (2, given: dates); lost dead (3, given: "
+                           "value \"yes\"); not read: sex (4), note (5)\n",
+                           "  intervals:  2,1,3 (from the occasions)\n",
+                           "  left out:   1 line without an ID (empty or NA)\n",
+                           "  animals:    3, 1 of them lost\n"}) {
+    EXPECT_NE(imported.err.find(part), std::string::npos) << part << "\n" << imported.err;
+  }
+  EXPECT_NE(tables_of(imported.out), "");
+
+  // Dates that read both ways stop with the two orders; either answer imports.
+  testing::write_file(file, "ring,date\nK101,05/04/2021\nK102,06/04/2021\nK101,06/04/2021\n");
+  const Imported asked = import_command({"import", path, "--id", "ring", "--occasion", "date"});
+  EXPECT_EQ(asked.status, 2);
+  EXPECT_NE(asked.err.find("; say how the dates are written with --date-order mdy or --date-order dmy\n"),
+            std::string::npos) << asked.err;
+  const Imported answered =
+      import_command({"import", path, "--id", "ring", "--occasion", "date", "--date-order", "dmy", "--title", "t"});
+  EXPECT_EQ(answered.status, 0) << answered.err;
+  EXPECT_EQ(answered.out, "TITLE t\nFORMAT (2I1,1X,I4)\nPERIODS=2\nINTERVALS=1\n11    1\n01    1\n");
 }
 
 TEST(ImportCommand, HelpShowsEveryOption) {

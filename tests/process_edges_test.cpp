@@ -1,18 +1,23 @@
 // Whole runs of the obrantis executable as a child process, for the faults
-// that only a real process has: a pipe whose reader has gone, and standard
-// streams that are closed when the run starts. Every run starts with a work
-// file and a model script from an earlier run in its folder; a run that
-// stops before the cohort tables must leave both byte-identical, and the
-// work file must never receive a console line.
+// that only a real process has: a pipe whose reader has gone, standard
+// streams that are closed when the run starts, and a named pipe given as the
+// file, whose writer comes later. Every run starts with a work file and a
+// model script from an earlier run in its folder; a run that stops before the
+// cohort tables must leave both byte-identical, and the work file must never
+// receive a console line.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/scratch.h"
 
@@ -130,6 +135,100 @@ TEST(FaultTable, ProcessEdges) {
       EXPECT_EQ(read_file(dir / kWorkFileName), kOldWork);
       EXPECT_EQ(read_file(dir / kModelScriptName), kOldScript);
     }
+  }
+}
+
+/// Starts `obrantis args...` in `dir` with its output and errors in files
+/// there, and gives its pid.
+pid_t start_child(const ScratchDir& dir, const std::vector<const char*>& args) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::signal(SIGPIPE, SIG_DFL);
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(120);
+    const int out_fd = ::open("stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err_fd = ::open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out_fd, 1);
+    ::dup2(err_fd, 2);
+    std::vector<char*> argv = {const_cast<char*>("obrantis")};
+    for (const char* arg : args) argv.push_back(const_cast<char*>(arg));
+    argv.push_back(nullptr);
+    ::execv(OBRANTIS_BINARY, argv.data());
+    ::_exit(121);
+  }
+  return pid;
+}
+
+/// The child's exit status (128 + signal), or -1 when it has not ended
+/// within `limit`; it is then killed.
+int wait_for_child(pid_t pid, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+/// Writes `text` into the named pipe at `path` once a reader has it open,
+/// starting only after a delay, so that the reader comes first. Gives
+/// whether a reader came within a few seconds and took the text.
+bool write_into_pipe_later(const std::filesystem::path& path, const std::string& text) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int fd = -1;
+  // Opening without waiting fails (ENXIO) while no reader has the pipe open.
+  while ((fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK)) == -1) {
+    if (errno != ENXIO || std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // The text is shorter than a pipe's buffer: one write takes it whole.
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  return written;
+}
+
+TEST(FaultTable, NamedPipeAsTheFileWaitsForItsWriter) {
+  // A writer that finds its reader gone gets EPIPE instead of ending the test.
+  std::signal(SIGPIPE, SIG_IGN);
+  const std::string histories = "1101 3\n0110 2\n1011 1\n";
+  const struct {
+    const char* name;
+    std::vector<const char*> args;
+    const char* pipe_holds;
+    bool work_file_is_pipe;
+    int status;
+    const char* out_starts;  // the start of standard output
+    const char* err_holds;   // a part of standard error
+  } rows[] = {
+      {"the converter", {"p"}, kValid, false, 0, "INPUT:TITLE EDGES", ""},
+      {"the importer", {"import", "p"}, histories.c_str(), false, 0,
+       "TITLE p\nFORMAT (4I1,1X,I4)\nPERIODS=4\n1101    3\n", "obrantis import: p\n"},
+      {"the converter, and the work file a pipe too", {"p"}, kValid, true, 2, "",
+       "obrantis: obrantis.tmp is a pipe, not a regular file"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScratchDir dir;
+    ASSERT_EQ(::mkfifo((dir / "p").c_str(), 0600), 0);
+    if (row.work_file_is_pipe) {
+      ASSERT_EQ(::mkfifo((dir / kWorkFileName).c_str(), 0600), 0);
+    }
+    const pid_t pid = start_child(dir, row.args);
+    bool written = false;
+    std::thread writer([&] { written = write_into_pipe_later(dir / "p", row.pipe_holds); });
+    const int status = wait_for_child(pid, std::chrono::seconds(20));
+    writer.join();
+    EXPECT_TRUE(written) << "the run did not wait for the writer";
+    EXPECT_EQ(status, row.status);
+    const std::string out = read_file(dir / "stdout").value_or("");
+    const std::string err = read_file(dir / "stderr").value_or("");
+    EXPECT_TRUE(out.starts_with(row.out_starts)) << out;
+    EXPECT_NE(err.find(row.err_holds), std::string::npos) << err;
   }
 }
 
