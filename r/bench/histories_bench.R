@@ -3,12 +3,13 @@
 # obrantis_histories() (the import of the columns and the conversion, in one
 # call), and the same rows as an .inp file through obrantis_import() and
 # obrantis_convert(), each against a plain base-R tally of the animals
-# released in each period; then 10,000,000 rows of one capture each through
-# obrantis_captures(), against base R's table of the animals caught in each
-# month. Each figure is the processor time of this R process (user and
-# system), the best of three runs: everything runs on R's one thread, and
-# the figure does not move with what else the machine runs. The ratios are
-# printed.
+# released in each period; then 10,000,000 rows of one capture each (2,000,000
+# animals over 12 months: the converter takes at most 32000 distinct
+# histories) through obrantis_captures(), against base R's table of the
+# captures of each month. Each figure is the processor time of this R process
+# (user and system), the best of three runs (one for the captures): all of it
+# runs on R's one thread, and the figure does not move with what else the
+# machine runs. The ratios are printed.
 # Run in r/ with the package installed: Rscript bench/histories_bench.R
 library(obrantis)
 
@@ -58,12 +59,12 @@ rm(histories, fit)
 captures <- 1e7L
 animals <- 2e6L
 sheet <- data.frame(id = sample.int(animals, captures, replace = TRUE),
-                    date = as.Date("2020-03-01") + sample.int(36L * 30L, captures, replace = TRUE))
+                    date = as.Date("2020-03-01") + sample.int(364L, captures, replace = TRUE) - 1L)
 months <- function(data) table(format(data$date, "%Y-%m"))
 base_months <- best(function() months(sheet), runs = 1L)
 through_captures <- best(function() obrantis_captures(sheet, id = "id", occasion = "date", by = "month",
                                                       title = "benchmark"), runs = 1L)
-cat(sprintf("%s capture rows of %s animals, dates over 36 months\n", format(captures, big.mark = ","),
+cat(sprintf("%s capture rows of %s animals, dates over 12 months\n", format(captures, big.mark = ","),
             format(animals, big.mark = ",")))
 cat(sprintf("%-44s %7.3f s\n", "base-R table of the captures per month", base_months))
 cat(sprintf("%-44s %7.3f s  %.2f of the table\n", "obrantis_captures(data, by = \"month\")", through_captures,
