@@ -145,13 +145,17 @@ code_map <- function(codes) {
   choice(codes, "codes")
 }
 
+# The interval lengths as the importer's text, which it checks as it checks
+# the command line's: every value goes through, NA and all, for the importer
+# to refuse what it refuses in its own words.
 interval_list <- function(intervals) {
   if (is.null(intervals)) return("")
   if (is.numeric(intervals)) {
-    if (anyNA(intervals)) abort("'intervals' must not hold NA")
-    return(paste(format(intervals, scientific = FALSE, trim = TRUE, drop0trailing = TRUE), collapse = ","))
+    text <- vapply(intervals, function(x) format(x, scientific = FALSE, trim = TRUE, digits = 15), "")
+    return(paste(text, collapse = ","))
   }
-  choice(intervals, "intervals")
+  if (!is.character(intervals)) abort("'intervals' must be numbers, such as intervals = c(1, 1, 2.5)")
+  enc2utf8(paste(intervals, collapse = ","))
 }
 
 #' @export

@@ -13,6 +13,11 @@ test_that("the choices reach the import: code map, intervals, pooled counts", {
   pooled <- obrantis_convert(obrantis_import(ed_file(), pool = TRUE))
   expect_identical(pooled$marray, obrantis_convert(system.file("extdata", "dipper.txt", package = "obrantis"))$marray)
   expect_error(obrantis_import(ed_file(), codes = c("2" = "dead")), class = "obrantis_error", regexp = "\"lost\"")
+  # Intervals go through as given, for the importer to refuse as it refuses the command line's.
+  for (intervals in list(c(1, 1 / 3, 1), c(1, NA, 1), c(1, -1, 1))) {
+    expect_error(obrantis_histories(data.frame(ch = c("0110", "0101")), intervals = intervals),
+                 class = "obrantis_error", regexp = "interval 2 is")
+  }
 })
 
 test_that("an import that needs a choice says how to choose in R, with the candidates as data", {
