@@ -648,10 +648,17 @@ class CellTexts {
     const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
     const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
     const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-    char buffer[32];
-    const int length = std::snprintf(buffer, sizeof buffer, "%04lld-%02lld-%02lld", static_cast<long long>(year),
-                                     static_cast<long long>(month), static_cast<long long>(day));
-    to.append(buffer, static_cast<std::size_t>(length));
+    if (year < 0 || year > 9999) {  // beyond four digits: written in full, for the importer to refuse
+      write_integer(to, year);
+      to += '-';
+    } else {
+      const char digits[] = {static_cast<char>('0' + year / 1000), static_cast<char>('0' + year / 100 % 10),
+                             static_cast<char>('0' + year / 10 % 10), static_cast<char>('0' + year % 10), '-'};
+      to.append(digits, sizeof digits);
+    }
+    const char rest[] = {static_cast<char>('0' + month / 10), static_cast<char>('0' + month % 10), '-',
+                         static_cast<char>('0' + day / 10), static_cast<char>('0' + day % 10)};
+    to.append(rest, sizeof rest);
   }
 
   std::deque<Arena> arenas_;
