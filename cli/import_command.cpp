@@ -61,7 +61,6 @@ namespace {
 
 constexpr int kExitImported = 0;
 constexpr int kExitFailed = 2;
-constexpr std::size_t kBlock = 1 << 16;
 
 struct UsageError {
   std::string message;
@@ -201,7 +200,7 @@ std::string command_line_answers(const ImportChoice& choice) {
 namespace {
 
 void read_all(std::istream& stream, const std::string& what, Importer& importer) {
-  std::vector<char> block(kBlock);
+  std::vector<char> block(Importer::kBlock);
   for (;;) {
     errno = 0;
     stream.read(block.data(), static_cast<std::streamsize>(block.size()));

@@ -1,5 +1,6 @@
 // The importer on arbitrary bytes. The first byte picks the options (shape,
-// --pool, a code map); the rest is the file. Whatever the importer accepts
+// --pool, a code map, a round trip through one row per capture); the rest is
+// the file. Whatever the importer accepts
 // must round-trip: the file it writes is a well-formed converter input that
 // the converter reads whole, and the converter's tallies of it are the
 // m-array of the histories read, tallied here from the input by a reader of
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -215,6 +217,75 @@ void check_command(std::string_view input, const ImportOptions& options, const I
 
 }  // namespace
 
+/// The records written, again as one row per capture: each animal its own ID, a row for each
+/// period it was caught in (occasion numbers 10 apart), "dead" on the loss of a loss record, the
+/// rows in an order the fuzz input picks. Imported with --id, --occasion and --lost, they must
+/// give the m-array of the records, over the periods in which some animal was caught.
+void check_captures(const std::string& file, int periods, const MArray& written, std::uint8_t order) {
+  constexpr std::int64_t kMaxAnimals = 3000;
+  struct Row {
+    std::string id;
+    int period;
+    bool dead;
+  };
+  std::vector<Row> rows;
+  std::int64_t animals = 0;
+  std::vector<bool> sampled(static_cast<std::size_t>(periods) + 1, false);
+  const auto lines = split_lines(file);
+  for (std::size_t n = 3; n < lines.size(); ++n) {
+    const std::string_view line = lines[n];
+    if (line.starts_with("INTERVALS")) continue;
+    const std::int64_t count = std::stoll(std::string(line.substr(static_cast<std::size_t>(periods) + 1)));
+    const std::int64_t herd = count < 0 ? -count : count;
+    animals += herd;
+    if (animals > kMaxAnimals) return;
+    int last = 0;
+    for (int p = 1; p <= periods; ++p) {
+      if (line[static_cast<std::size_t>(p - 1)] == '1') last = p;
+    }
+    for (std::int64_t a = 0; a < herd; ++a) {
+      const std::string id = "r" + std::to_string(n) + "-" + std::to_string(a);
+      for (int p = 1; p <= periods; ++p) {
+        if (line[static_cast<std::size_t>(p - 1)] != '1') continue;
+        rows.push_back({id, p, count < 0 && p == last});
+        sampled[static_cast<std::size_t>(p)] = true;
+      }
+    }
+  }
+  // A stride through the rows that the fuzz input picks, coprime with their number.
+  std::size_t stride = 1 + order * 7919U;
+  while (std::gcd(stride, rows.size()) != 1) ++stride;
+  std::string table = "id,occasion,fate\n";
+  for (std::size_t k = 0, at = 0; k < rows.size(); ++k, at = (at + stride) % rows.size()) {
+    const Row& row = rows[at];
+    table += row.id + "," + std::to_string(row.period * 10) + "," + (row.dead ? "dead" : "alive") + "\n";
+  }
+  ImportOptions options;
+  options.id = "id";
+  options.occasion = "occasion";
+  options.lost = "fate=dead";
+  const ImportResult result = import_histories(table, options);
+  check(result.status == 0, "the captures of the records written import");
+  // The periods in which no animal was caught are no occasion of the table.
+  std::vector<int> rank(static_cast<std::size_t>(periods) + 1, 0);
+  int ranked = 0;
+  for (int p = 1; p <= periods; ++p) {
+    if (sampled[static_cast<std::size_t>(p)]) rank[static_cast<std::size_t>(p)] = ++ranked;
+  }
+  MArray expected;
+  for (const auto& [cell, n] : written.released) expected.released[{cell.first, rank[static_cast<std::size_t>(cell.second)]}] += n;
+  for (const auto& [cell, n] : written.lost) expected.lost[{cell.first, rank[static_cast<std::size_t>(cell.second)]}] += n;
+  for (const auto& [cell, n] : written.next) {
+    const auto& [state, from, to] = cell;
+    expected.next[{state, rank[static_cast<std::size_t>(from)], rank[static_cast<std::size_t>(to)]}] += n;
+  }
+  int captured_periods = 0;
+  std::size_t records = 0;
+  const MArray read_back = read_written(result.input_file, captured_periods, records);
+  check(captured_periods == ranked, "one period per occasion of the captures");
+  check(read_back == expected, "the captures tally as the records they were written from");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::uint8_t choice = data[0];
@@ -239,6 +310,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t records = 0;
   const MArray written = read_written(result.input_file, periods, records);
   check(converted(result.input_file, periods, records) == written, "the converter tallies the records written");
+  if ((choice & 32) != 0) check_captures(result.input_file, periods, written, data[size - 1]);
 
   // History strings in plain text, pooled: the histories read give the same m-array.
   const bool plain = !input.starts_with("\xEF\xBB\xBF") && !input.starts_with("\xFF\xFE") &&

@@ -214,7 +214,9 @@ ImportResult import_histories(std::string_view bytes, const ImportOptions& optio
   return guarded(
       [&] {
         importer = std::make_unique<Importer>(options);
-        importer->feed(bytes);
+        for (std::size_t at = 0; at < bytes.size(); at += Importer::kBlock) {
+          importer->feed(bytes.substr(at, Importer::kBlock));
+        }
         return importer->finish();
       },
       [&] { return importer ? importer->reading() : ImportReading{}; });

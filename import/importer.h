@@ -23,6 +23,10 @@ namespace obrantis {
 
 class Importer {
  public:
+  /// The size of the blocks a file is fed in: the command line reads this much at a time, and
+  /// an import in memory feeds its bytes so too, so that both find a file's first fault alike.
+  static constexpr std::size_t kBlock = std::size_t{1} << 16;
+
   /// Throws RuntimeFailure on options that cannot be used (a map, a title or
   /// intervals that cannot be read, --group with --pool).
   explicit Importer(ImportOptions options);
