@@ -1,9 +1,11 @@
 # Copies the project's converter and importer sources into src/, and the
 # dipper example into inst/extdata/, so that the package builds from its
-# own tarball. Run it in this folder before R CMD build or R CMD INSTALL:
+# own tarball. Run it in this folder before R CMD INSTALL or R CMD build:
 #
-#   Rscript bootstrap.R && cd .. && R CMD build r
+#   Rscript bootstrap.R && MAKEFLAGS=-j2 R CMD INSTALL --clean -l "$lib" .
 #
+# (--clean leaves no object file here; build a tarball in a folder of its
+# own, outside the checkout.)
 # (pkgbuild, and so devtools, run it by themselves: Config/build/bootstrap
 # in DESCRIPTION.) The copies are generated: git ignores them, and every run
 # replaces them.

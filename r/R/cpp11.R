@@ -4,12 +4,20 @@ convert_bytes <- function(input) {
   .Call(`_obrantis_convert_bytes`, input)
 }
 
-convert_file <- function(path) {
-  .Call(`_obrantis_convert_file`, path)
+convert_file <- function(path, name) {
+  .Call(`_obrantis_convert_file`, path, name)
 }
 
-import_bytes <- function(bytes, shape, group, pool, codes, history, count, title, intervals, source) {
-  .Call(`_obrantis_import_bytes`, bytes, shape, group, pool, codes, history, count, title, intervals, source)
+import_bytes <- function(bytes, options, pool, words) {
+  .Call(`_obrantis_import_bytes`, bytes, options, pool, words)
+}
+
+import_file <- function(path, name, options, pool, words) {
+  .Call(`_obrantis_import_file`, path, name, options, pool, words)
+}
+
+import_table <- function(data, dates, options, words, convert) {
+  .Call(`_obrantis_import_table`, data, dates, options, words, convert)
 }
 
 convert_seconds <- function(input, times) {

@@ -22,5 +22,5 @@
 #' @examples
 #' head(dipper)
 #' tapply(dipper$count, dipper$sex, sum)
-#' obrantis_histories(dipper, count = "count", group = "sex=Male", title = "European dipper, males")
+#' obrantis_histories(dipper, group = c(sex = "Male"), title = "European dipper, males")
 "dipper"

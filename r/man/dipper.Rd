@@ -34,6 +34,6 @@ France, 1981-1987: seven yearly sampling periods, 294 birds (153 females,
 \examples{
 head(dipper)
 tapply(dipper$count, dipper$sex, sum)
-obrantis_histories(dipper, count = "count", group = "sex=Male", title = "European dipper, males")
+obrantis_histories(dipper, group = c(sex = "Male"), title = "European dipper, males")
 }
 \keyword{datasets}

@@ -9,8 +9,10 @@
 The converter of the \code{obrantis} command line, in R. \code{\link[=obrantis_convert]{obrantis_convert()}}
 converts a capture-history file; \code{\link[=obrantis_import]{obrantis_import()}} reads capture
 histories in the shapes field data are kept in; \code{\link[=obrantis_histories]{obrantis_histories()}}
-converts histories held in a data frame or a matrix; \code{\link[=write_script]{write_script()}}
-writes a model script where you choose. Nothing is written unless you ask
+converts histories held in a data frame or a matrix, read by their
+columns; \code{\link[=obrantis_captures]{obrantis_captures()}} converts a data frame of one row per
+capture; \code{\link[=write_script]{write_script()}} writes a model script where you choose. Every
+failure is an \code{obrantis_error}, every warning an \code{obrantis_warning}. Nothing is written unless you ask
 for it, and only to the file you name. See
 \code{vignette("field-data", package = "obrantis")} for a first session.
 }

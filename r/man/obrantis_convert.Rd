@@ -7,8 +7,8 @@
 obrantis_convert(file, text = NULL)
 }
 \arguments{
-\item{file}{the path of a capture-history file, or an \code{obrantis_input}
-made by \code{\link[=obrantis_import]{obrantis_import()}}.}
+\item{file}{the path of a capture-history file (\code{~} expanded), or an
+\code{obrantis_input} made by \code{\link[=obrantis_import]{obrantis_import()}}.}
 
 \item{text}{the file's text instead of \code{file}: its lines (a character
 vector) or one string; a line end is added after the last line when it
@@ -21,7 +21,7 @@ A list of class \code{obrantis}:
 \item{periods}{the number of periods.}
 \item{records_read}{the number of capture records read.}
 \item{animals, losses}{the number of animals, and of those not released
-after their last capture.}
+after their last capture (integers).}
 \item{console}{the lines the command line writes on standard output.}
 \item{diagnostics}{the lines it writes on standard error.}
 \item{warnings}{the text of each warning.}
@@ -41,6 +41,9 @@ The error of a conversion that stops holds the same list, as far as the
 conversion got, in its \code{result} field, and the exit status (1, a record
 or the layout could not be read; 2, any other failure) in its \code{status}
 field.
+
+\code{as.data.frame()} gives the m-array in long form, \code{summary()} the
+totals of each period.
 }
 \description{
 Converts a capture-history file into a model script, exactly as the
@@ -49,10 +52,13 @@ and nothing is written anywhere. \code{\link[=write_script]{write_script()}} wri
 to a file you name.
 }
 \details{
-A conversion that stops (a record or the layout that cannot be read, a
-header without its number of periods, ...) is an R error of class
-\code{obrantis_error}, whose message is the converter's diagnostic. Each
-warning of the conversion is an R warning of class \code{obrantis_warning}.
+A file is read as the command line reads it, block by block: a device or
+a FIFO is read as a stream, and nothing past the 32001st capture record
+is read. A file that cannot be opened and a conversion that stops (a
+record or the layout that cannot be read, a header without its number of
+periods, ...) are R errors of class \code{obrantis_error}, whose message is the
+command line's diagnostic. Each warning of the conversion is an R warning
+of class \code{obrantis_warning}.
 }
 \examples{
 dipper_file <- system.file("extdata", "dipper.txt", package = "obrantis")
@@ -77,5 +83,5 @@ tryCatch(
 }
 \seealso{
 \code{\link[=obrantis_import]{obrantis_import()}} for files in other shapes,
-\code{\link[=obrantis_histories]{obrantis_histories()}} for histories held in R.
+\code{\link[=obrantis_histories]{obrantis_histories()}} and \code{\link[=obrantis_captures]{obrantis_captures()}} for data held in R.
 }

@@ -10,44 +10,69 @@ obrantis_histories(
   count = NULL,
   group = NULL,
   codes = NULL,
+  lost = NULL,
   title = NULL,
   intervals = NULL
 )
 }
 \arguments{
-\item{data}{a data frame with a history column (text, one character a
-period, such as \code{"0110"}), optionally a count column and group columns;
-or a matrix of codes, one row a history and one column a period.}
+\item{data}{a data frame with the histories (one text column such as
+\code{"0110"}, or one column a period), optionally counts, groups and
+covariates; or a matrix of codes, one row a history and one column a
+period.}
 
-\item{history}{the history column of a data frame (name or number), or
-its first and last period columns (\code{"FIRST-LAST"}); found by its content
-when not given.}
+\item{history}{the history column (name or number), or the period
+columns: several names or numbers (\code{2:8}), or \code{"FIRST-LAST"}. Found by
+its content when not given.}
 
-\item{count}{the count column of a data frame (name or number). For a
-matrix, the counts themselves (a numeric vector, one count a row) or the
-name of its count column. Without counts every row is one animal.}
+\item{count}{the count column (name or number): whole numbers, a negative
+one being that many animals lost at their last capture. \code{NULL}: the
+column called \code{freq}, \code{count} or \code{n} when there is one, else every row
+is one animal; \code{"none"}: every row is one animal. For a matrix also the
+counts themselves, one a row.}
 
-\item{group, codes, title, intervals}{as for \code{\link[=obrantis_import]{obrantis_import()}}: which
-animals to take (\code{"COLUMN=LEVEL"} for a data frame), how to read the
-codes, the title, the interval lengths.}
+\item{group}{the rows to take, by the value of a column: \code{c(sex = "F")}.}
+
+\item{codes}{what each code other than 0 and 1 means: a named vector such
+as \code{c("2" = "lost", "3" = "caught", "." = "not caught")}.}
+
+\item{lost}{the captures at which the animal was not released, by the
+value of a column: \code{c(fate = "dead")}.}
+
+\item{title}{the title of the study; without one, a title is made.}
+
+\item{intervals}{the lengths of the intervals between periods, a numeric
+vector.}
 }
 \value{
 A conversion, as \code{\link[=obrantis_convert]{obrantis_convert()}} gives, with the imported
-capture-history file in its field \code{input}.
+capture-history file in its field \code{input} (whose attribute \code{reading}
+says what each column was read as).
 }
 \description{
 Converts the capture histories of a data frame or a matrix into a model
-script, with the choices of \code{\link[=obrantis_import]{obrantis_import()}} and its errors. A data
-frame goes through the import as the table \code{\link[utils:write.table]{utils::write.csv()}} would
-write of it; a matrix as codes per period, one row a history.
+script. The columns go to the importer as they are, with what R knows of
+them: no text is written and read back, no row is taken for a header, and
+no column is taken for what it is not. The importer infers only what
+exactly one reading fits, and \code{\link[=print]{print()}} shows what it read.
+}
+\details{
+Each of these stops with an \code{obrantis_error} that says what to do: a
+history column of numbers (whose zeros in front are lost: \code{110} for
+\code{0110}), a count that is not a whole number (\code{3.5}, or \code{"1;"} as
+\code{\link[utils:read.table]{utils::read.table()}} keeps it from an \code{.inp} file), \code{NA} in a matrix, a
+column named that \code{data} does not have. A needed choice (what a code
+means, which level) is an error of class \code{obrantis_choice} too, with the
+candidates in its field \code{choices}. A byte-order mark left at the start of
+the first column's name or first cell (as \code{read.csv(fileEncoding = "latin1")} leaves it) is removed, with an \code{obrantis_warning}.
 }
 \examples{
 head(dipper)
-females <- obrantis_histories(dipper, count = "count", group = "sex=Female",
-                              title = "European dipper, females")
+females <- obrantis_histories(dipper, group = c(sex = "Female"), title = "European dipper, females")
 females
+summary(females)
 
 # A matrix of codes: 2 means caught and not released.
 codes <- rbind(c(1, 1, 0), c(0, 1, 1), c(1, 0, 2))
-obrantis_histories(codes, count = c(5, 2, 1), codes = "0=0,1=1,2=lost")
+obrantis_histories(codes, count = c(5, 2, 1), codes = c("2" = "lost"))
 }

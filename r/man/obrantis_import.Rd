@@ -12,6 +12,7 @@ obrantis_import(
   codes = NULL,
   history = NULL,
   count = NULL,
+  counts = NULL,
   title = NULL,
   intervals = NULL,
   text = NULL
@@ -23,21 +24,24 @@ obrantis_import(
 \item{shape}{the shape of its lines; \code{"auto"} recognises it from the file.}
 
 \item{group}{which animals to take: a count column, by number or name, or
-\code{"COLUMN=LEVEL"} for one level of a group column of a table.}
+one level of a group column of a table, \code{c(sex = "F")} (or \code{"sex=F"}).}
 
 \item{pool}{\code{TRUE} to sum all count columns.}
 
-\item{codes}{how to read the codes, as a text (\code{"0=0,1=1,2=lost,.=0"}) or
-a named character vector (\code{c("0" = "0", "1" = "1", "2" = "lost")}):
-each code is read as not caught (\code{0}), caught (\code{1}) or caught and lost
-(\code{lost}); a range such as \code{3-9} stands for every code in it. Without a
+\item{codes}{what each code means: a named vector such as
+\code{c("2" = "lost", "3-9" = "caught", "." = "not caught")} (or a text
+\code{"2=lost,3-9=1,.=0"}); each code is read as not caught (\code{"0"}, \code{"not caught"}), caught (\code{"1"}, \code{"caught"}) or caught and not released
+(\code{"lost"}); a range such as \code{3-9} stands for every code in it. Without a
 map only 0 and 1 are read.}
 
 \item{history}{the history column of a table (name or number), or its
 first and last period columns (\code{"FIRST-LAST"}).}
 
 \item{count}{the count column of a table, or of codes per period (name or
-number).}
+number); \code{"none"}: every line is one animal.}
+
+\item{counts}{for history strings: how many of the columns after the
+history are counts (the rest are not read).}
 
 \item{title}{the title of the study; without one, a title is made from
 what was read.}
@@ -52,15 +56,18 @@ bytes, as for \code{\link[=obrantis_convert]{obrantis_convert()}}).}
 An object of class \code{obrantis_input}: the capture-history file, one
 string, with the import's summary in its attribute \code{summary}. Give it to
 \code{\link[=obrantis_convert]{obrantis_convert()}}, or write it with \code{\link[=write_input]{write_input()}}.
+
+A failure is an R error of class \code{obrantis_error}; one that needs a
+choice (which count column, what a code means) is also of class
+\code{obrantis_choice}, says how to choose with this function's arguments,
+and holds the candidates as a data frame in its field \code{choices}.
 }
 \description{
 Reads a file of capture histories in any shape \verb{obrantis import} reads and
 makes a complete capture-history file for \code{\link[=obrantis_convert]{obrantis_convert()}} of it, in
 memory. The import never guesses: where the file needs a choice (which
 count column, how to read a code), it stops with an error that lists the
-options. Its messages name the choices as the command line does: \code{--group}
-is the argument \code{group}, \code{--pool} is \code{pool = TRUE}, \code{--codes} is \code{codes},
-and so on.
+candidates and says how to choose with this function's arguments.
 }
 \details{
 The shapes:
@@ -75,6 +82,10 @@ column or one column per period, count columns, group columns.}
 \item{\code{"codes"}}{one code per period, separated by blanks or \verb{;},
 optionally followed by words.}
 }
+
+The file is read as the command line reads it, block by block: a device or
+a FIFO is a stream, a line longer than 1 MiB or a 32001st distinct history
+stops the import, with the command line's message.
 }
 \examples{
 # The dipper data as published: a history, then a count of males and one
@@ -86,5 +97,7 @@ females
 obrantis_convert(females)
 
 # Without a choice of count column the import stops and lists them.
-tryCatch(obrantis_import(ed), obrantis_error = function(e) conditionMessage(e))
+choice <- tryCatch(obrantis_import(ed), obrantis_choice = identity)
+conditionMessage(choice)
+choice$choices
 }

@@ -10,7 +10,8 @@ write_script(x, file)
 \item{x}{a conversion, made by \code{\link[=obrantis_convert]{obrantis_convert()}} or
 \code{\link[=obrantis_histories]{obrantis_histories()}}.}
 
-\item{file}{the path of the file to write; an existing file is replaced.}
+\item{file}{the path of the file to write; an existing file is replaced,
+a folder that does not exist is made.}
 }
 \value{
 \code{file}, invisibly.

@@ -13,17 +13,31 @@ extern "C" SEXP _obrantis_convert_bytes(SEXP input) {
   END_CPP11
 }
 // glue.cpp
-cpp11::list convert_file(std::string path);
-extern "C" SEXP _obrantis_convert_file(SEXP path) {
+cpp11::list convert_file(std::string path, std::string name);
+extern "C" SEXP _obrantis_convert_file(SEXP path, SEXP name) {
   BEGIN_CPP11
-    return cpp11::as_sexp(convert_file(cpp11::as_cpp<cpp11::decay_t<std::string>>(path)));
+    return cpp11::as_sexp(convert_file(cpp11::as_cpp<cpp11::decay_t<std::string>>(path), cpp11::as_cpp<cpp11::decay_t<std::string>>(name)));
   END_CPP11
 }
 // glue.cpp
-cpp11::list import_bytes(cpp11::raws bytes, std::string shape, std::string group, bool pool, std::string codes, std::string history, std::string count, std::string title, std::string intervals, std::string source);
-extern "C" SEXP _obrantis_import_bytes(SEXP bytes, SEXP shape, SEXP group, SEXP pool, SEXP codes, SEXP history, SEXP count, SEXP title, SEXP intervals, SEXP source) {
+cpp11::list import_bytes(cpp11::raws bytes, cpp11::strings options, bool pool, cpp11::strings words);
+extern "C" SEXP _obrantis_import_bytes(SEXP bytes, SEXP options, SEXP pool, SEXP words) {
   BEGIN_CPP11
-    return cpp11::as_sexp(import_bytes(cpp11::as_cpp<cpp11::decay_t<cpp11::raws>>(bytes), cpp11::as_cpp<cpp11::decay_t<std::string>>(shape), cpp11::as_cpp<cpp11::decay_t<std::string>>(group), cpp11::as_cpp<cpp11::decay_t<bool>>(pool), cpp11::as_cpp<cpp11::decay_t<std::string>>(codes), cpp11::as_cpp<cpp11::decay_t<std::string>>(history), cpp11::as_cpp<cpp11::decay_t<std::string>>(count), cpp11::as_cpp<cpp11::decay_t<std::string>>(title), cpp11::as_cpp<cpp11::decay_t<std::string>>(intervals), cpp11::as_cpp<cpp11::decay_t<std::string>>(source)));
+    return cpp11::as_sexp(import_bytes(cpp11::as_cpp<cpp11::decay_t<cpp11::raws>>(bytes), cpp11::as_cpp<cpp11::decay_t<cpp11::strings>>(options), cpp11::as_cpp<cpp11::decay_t<bool>>(pool), cpp11::as_cpp<cpp11::decay_t<cpp11::strings>>(words)));
+  END_CPP11
+}
+// glue.cpp
+cpp11::list import_file(std::string path, std::string name, cpp11::strings options, bool pool, cpp11::strings words);
+extern "C" SEXP _obrantis_import_file(SEXP path, SEXP name, SEXP options, SEXP pool, SEXP words) {
+  BEGIN_CPP11
+    return cpp11::as_sexp(import_file(cpp11::as_cpp<cpp11::decay_t<std::string>>(path), cpp11::as_cpp<cpp11::decay_t<std::string>>(name), cpp11::as_cpp<cpp11::decay_t<cpp11::strings>>(options), cpp11::as_cpp<cpp11::decay_t<bool>>(pool), cpp11::as_cpp<cpp11::decay_t<cpp11::strings>>(words)));
+  END_CPP11
+}
+// glue.cpp
+cpp11::list import_table(cpp11::list data, cpp11::logicals dates, cpp11::strings options, cpp11::strings words, bool convert);
+extern "C" SEXP _obrantis_import_table(SEXP data, SEXP dates, SEXP options, SEXP words, SEXP convert) {
+  BEGIN_CPP11
+    return cpp11::as_sexp(import_table(cpp11::as_cpp<cpp11::decay_t<cpp11::list>>(data), cpp11::as_cpp<cpp11::decay_t<cpp11::logicals>>(dates), cpp11::as_cpp<cpp11::decay_t<cpp11::strings>>(options), cpp11::as_cpp<cpp11::decay_t<cpp11::strings>>(words), cpp11::as_cpp<cpp11::decay_t<bool>>(convert)));
   END_CPP11
 }
 // glue.cpp
@@ -36,10 +50,12 @@ extern "C" SEXP _obrantis_convert_seconds(SEXP input, SEXP times) {
 
 extern "C" {
 static const R_CallMethodDef CallEntries[] = {
-    {"_obrantis_convert_bytes",   (DL_FUNC) &_obrantis_convert_bytes,    1},
-    {"_obrantis_convert_file",    (DL_FUNC) &_obrantis_convert_file,     1},
-    {"_obrantis_convert_seconds", (DL_FUNC) &_obrantis_convert_seconds,  2},
-    {"_obrantis_import_bytes",    (DL_FUNC) &_obrantis_import_bytes,    10},
+    {"_obrantis_convert_bytes",   (DL_FUNC) &_obrantis_convert_bytes,   1},
+    {"_obrantis_convert_file",    (DL_FUNC) &_obrantis_convert_file,    2},
+    {"_obrantis_convert_seconds", (DL_FUNC) &_obrantis_convert_seconds, 2},
+    {"_obrantis_import_bytes",    (DL_FUNC) &_obrantis_import_bytes,    4},
+    {"_obrantis_import_file",     (DL_FUNC) &_obrantis_import_file,     5},
+    {"_obrantis_import_table",    (DL_FUNC) &_obrantis_import_table,    5},
     {NULL, NULL, 0}
 };
 }

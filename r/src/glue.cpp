@@ -1,20 +1,34 @@
-// The R interface to the converter and the importer: bytes in, R values out.
-// The C++ side writes nothing to the console and stops nothing; every
-// outcome goes back to R, which turns failures into conditions.
+// The R interface to the converter and the importer: bytes, files and
+// columns in, R values out. The C++ side writes nothing to the console and
+// stops nothing; every outcome goes back to R, which turns failures into
+// conditions and words the importer's choices with the package's arguments.
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <cstdint>
+#include <deque>
+#include <istream>
+#include <memory>
+#include <new>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "cpp11/as.hpp"
+#include "cpp11/doubles.hpp"
 #include "cpp11/integers.hpp"
 #include "cpp11/list.hpp"
+#include "cpp11/logicals.hpp"
 #include "cpp11/protect.hpp"
 #include "cpp11/raws.hpp"
 #include "cpp11/strings.hpp"
@@ -22,8 +36,14 @@
 #if !__has_include("converter/converter.h")
 #error "the project's sources are not in src/: run 'Rscript bootstrap.R' in the package's folder first"
 #endif
+#include "converter/conversion_run.h"
 #include "converter/converter.h"
+#include "converter/memory_text.h"
+#include "core/conversion.h"
+#include "core/failure.h"
+#include "import/choice.h"
 #include "import/import.h"
+#include "import/importer.h"
 
 using namespace cpp11::literals;
 
@@ -137,35 +157,197 @@ cpp11::writable::integers integers(const std::vector<std::int32_t>& values) {
   return out;
 }
 
-/// The bytes of the file at `path` (expanded by R), read here rather than
-/// into an R vector: converting a large file costs one reading of it and no
-/// R allocation of its size.
-std::string read_file(const std::string& path) {
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    const int error = errno;
-    cpp11::stop("cannot open file '%s': %s", path.c_str(), std::strerror(error));
+// ---------------------------------------------------------------------------
+// Files, read as the command line reads them: block by block, so that a
+// device or a FIFO is a stream like any other and memory never grows with
+// the file. R's interrupt (Ctrl-C) is looked at between blocks; the read
+// then fails, and R signals the interrupt.
+
+void check_interrupt(void*) { R_CheckUserInterrupt(); }
+
+/// Whether the user asked R to stop; the interrupt itself is left to R.
+bool interrupt_pending() { return R_ToplevelExec(check_interrupt, nullptr) == FALSE; }
+
+/// A file opened for reading, closed when it goes.
+class OpenFile {
+ public:
+  /// Opens `path`; a folder is refused at once, as the command line refuses one.
+  explicit OpenFile(const std::string& path) {
+    errno = 0;
+    file_ = std::fopen(path.c_str(), "rb");
+    if (file_ == nullptr) {
+      error_ = errno != 0 ? errno : ENOENT;
+      return;
+    }
+    // A folder opens on some systems and fails only at its first read.
+    struct stat status {};
+    if (fstat(fileno(file_), &status) == 0 && S_ISDIR(status.st_mode)) error_ = EISDIR;
   }
-  std::string bytes;
-  // The size, where the file has one, spares the string's growing.
-  if (std::fseek(file, 0, SEEK_END) == 0) {
-    const long size = std::ftell(file);
-    if (size > 0) bytes.reserve(static_cast<std::size_t>(size));
-    std::rewind(file);
+  ~OpenFile() {
+    if (file_ != nullptr) std::fclose(file_);
   }
-  char block[1 << 16];
-  std::size_t count = 0;
-  while ((count = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, count);
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  std::fclose(file);
-  if (failed) cpp11::stop("cannot read file '%s': %s", path.c_str(), std::strerror(error));
-  return bytes;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+  /// 0, or the system's reason the file could not be opened.
+  int error() const { return error_; }
+
+  /// Reads up to `size` bytes into `to`; 0 at the end. A failed read throws
+  /// std::ios_base::failure with errno kept; so does an interrupt (`interrupted`).
+  std::size_t read(char* to, std::size_t size) {
+    if (++blocks_ % 16 == 0 && interrupt_pending()) {
+      interrupted_ = true;
+      errno = EINTR;
+      throw std::ios_base::failure("interrupted");
+    }
+    const std::size_t got = std::fread(to, 1, size, file_);
+    if (got == 0 && std::ferror(file_) != 0) {
+      const int error = errno;
+      errno = error;
+      throw std::ios_base::failure("read");
+    }
+    return got;
+  }
+
+  bool interrupted() const { return interrupted_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  int error_ = 0;
+  std::uint64_t blocks_ = 0;
+  bool interrupted_ = false;
+};
+
+/// The buffer of an input stream reading an OpenFile in 64 KB blocks.
+class FileBlocks : public std::streambuf {
+ public:
+  explicit FileBlocks(OpenFile& file) : file_(file), block_(std::make_unique<char[]>(kBlock)) {}
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    const std::size_t got = file_.read(block_.get(), kBlock);
+    if (got == 0) return traits_type::eof();
+    setg(block_.get(), block_.get(), block_.get() + got);
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  static constexpr std::size_t kBlock = std::size_t{1} << 16;
+  OpenFile& file_;
+  std::unique_ptr<char[]> block_;
+};
+
+std::string open_failure(const std::string& name, int error) {
+  return "cannot open " + name + ": " + std::strerror(error);
+}
+
+// ---------------------------------------------------------------------------
+// A conversion read from a stream: what obrantis::convert() does for bytes
+// in memory, with the command line's reading of a file (its name in
+// diagnostics, nothing read past the 32001st record).
+
+/// A run's two files as strings; the folder starts empty.
+class MemoryFiles final : public obrantis::RunFiles {
+ public:
+  MemoryFiles(std::string& work, std::optional<std::string>& script) : work_(work), script_(script) {}
+
+  void open_work_file() override {}
+  std::streambuf& work_file_text() override {
+    work_.clear();
+    text_.retarget(work_);
+    return text_;
+  }
+  void close_work_file() override {}
+  void read_back_work_file(obrantis::LineReader& reader) override {
+    source_ = std::make_unique<obrantis::ViewSource>(work_);
+    stream_ = std::make_unique<std::istream>(source_.get());
+    reader.restart(*stream_, "obrantis.tmp");
+  }
+  std::streambuf& open_model_script() override {
+    script_.emplace();
+    text_.retarget(*script_);
+    return text_;
+  }
+  void close_model_script() override {}
+
+ private:
+  std::string& work_;
+  std::optional<std::string>& script_;
+  obrantis::StringText text_{work_};
+  std::unique_ptr<obrantis::ViewSource> source_;
+  std::unique_ptr<std::istream> stream_;
+};
+
+obrantis::Tallies tallies_of(const obrantis::Conversion& conv) {
+  obrantis::Tallies t;
+  t.periods = conv.nyrs > 0 ? conv.nyrs : 0;
+  t.records_read = conv.records_read;
+  const std::string_view title = obrantis::view(conv.title);
+  t.title = std::string(title.substr(0, title.find_last_not_of(' ') + 1));
+  const auto n = static_cast<std::size_t>(t.periods);
+  t.released_.resize(2 * n);
+  t.lost_.resize(2 * n);
+  t.marray_.resize(2 * n * n);
+  for (int s = 0; s < 2; ++s) {
+    for (int i = 1; i <= t.periods; ++i) {
+      const std::size_t row = static_cast<std::size_t>(s) * n + static_cast<std::size_t>(i - 1);
+      t.released_[row] = conv.nu(i, s, 0);
+      t.lost_[row] = conv.nu(i, s, 1);
+      for (int j = 1; j <= t.periods; ++j) t.marray_[row * n + static_cast<std::size_t>(j - 1)] = conv.r(s, i, j);
+    }
+  }
+  return t;
+}
+
+/// Sorts the lines of standard error into warnings and the failure.
+void sort_diagnostics(obrantis::ConversionResult& result) {
+  constexpr std::string_view kPrefix = "obrantis: ";
+  constexpr std::string_view kWarning = "obrantis: warning: ";
+  std::string_view rest = result.diagnostics;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    if (line.starts_with(kWarning)) {
+      result.warnings.emplace_back(line.substr(kWarning.size()));
+      continue;
+    }
+    if (!result.failure.empty()) result.failure += '\n';
+    result.failure += line.starts_with(kPrefix) ? line.substr(kPrefix.size()) : line;
+  }
+}
+
+obrantis::ConversionResult failed_conversion(const std::string& failure) {
+  obrantis::ConversionResult result;
+  result.status = obrantis::kExitFailure;
+  result.failure = failure;
+  result.diagnostics = "obrantis: " + failure + "\n";
+  return result;
+}
+
+obrantis::ConversionResult convert_stream(std::istream& in, const std::string& name) {
+  obrantis::ConversionResult result;
+  try {
+    auto conv = std::make_unique<obrantis::Conversion>();
+    obrantis::StringText console(result.console);
+    obrantis::StringText diagnostics(result.diagnostics);
+    std::ostream out(&console);
+    std::ostream err(&diagnostics);
+    MemoryFiles files(result.work_file, result.model_script);
+    result.status = obrantis::run_conversion(*conv, in, out, err, files, name);
+    result.tallies = tallies_of(*conv);
+    sort_diagnostics(result);
+  } catch (const std::bad_alloc&) {
+    result = failed_conversion("out of memory");
+  } catch (const std::exception& e) {
+    result = failed_conversion(e.what());
+  }
+  return result;
 }
 
 /// The R value of a conversion: every field of its result, the tallies flat.
-cpp11::list converted(const obrantis::ConversionResult& result) {
+cpp11::writable::list converted(const obrantis::ConversionResult& result, bool interrupted = false) {
   const obrantis::Tallies& tallies = result.tallies;
   Texts texts;
   cpp11::writable::list out({
@@ -184,7 +366,315 @@ cpp11::list converted(const obrantis::ConversionResult& result) {
       "marray"_nm = integers(tallies.marray_),
   });
   out.push_back("nul_dropped"_nm = cpp11::as_sexp(texts.dropped()));
+  out.push_back("interrupted"_nm = cpp11::as_sexp(interrupted));
   return out;
+}
+
+// ---------------------------------------------------------------------------
+// Imports.
+
+/// The options R gives: a named character vector of ImportOptions' texts,
+/// the pool flag, and how messages name each option.
+obrantis::ImportOptions import_options(const cpp11::strings& given, bool pool, const cpp11::strings& words) {
+  obrantis::ImportOptions options;
+  const auto set = [](const cpp11::strings& values, std::string_view name, std::string& field) {
+    const cpp11::strings names(values.names());
+    for (R_xlen_t i = 0; i < values.size(); ++i) {
+      if (std::string(names[i]) == name) field = std::string(values[i]);
+    }
+  };
+  std::string shape;
+  set(given, "shape", shape);
+  options.shape = obrantis::import_shape_named(shape).value_or(obrantis::ImportShape::automatic);
+  options.pool = pool;
+  set(given, "group", options.group);
+  set(given, "codes", options.codes);
+  set(given, "history", options.history);
+  set(given, "count", options.count);
+  set(given, "counts", options.counts);
+  set(given, "id", options.id);
+  set(given, "occasion", options.occasion);
+  set(given, "occasion_by", options.occasion_by);
+  set(given, "date_order", options.date_order);
+  set(given, "lost", options.lost);
+  set(given, "title", options.title);
+  set(given, "intervals", options.intervals);
+  set(given, "source", options.source);
+  obrantis::OptionNames& n = options.names;
+  set(words, "group", n.group);
+  set(words, "pool", n.pool);
+  set(words, "codes", n.codes);
+  set(words, "history", n.history);
+  set(words, "count", n.count);
+  set(words, "counts", n.counts);
+  set(words, "id", n.id);
+  set(words, "occasion", n.occasion);
+  set(words, "occasion_by", n.occasion_by);
+  set(words, "date_order", n.date_order);
+  set(words, "lost", n.lost);
+  set(words, "title", n.title);
+  set(words, "intervals", n.intervals);
+  set(words, "shape", n.shape);
+  set(words, "row", n.row);
+  return options;
+}
+
+std::string_view choice_kind(obrantis::ChoiceKind kind) {
+  switch (kind) {
+    case obrantis::ChoiceKind::count_column: return "count_column";
+    case obrantis::ChoiceKind::count_columns: return "count_columns";
+    case obrantis::ChoiceKind::group_level: return "group_level";
+    case obrantis::ChoiceKind::code_meanings: return "code_meanings";
+    case obrantis::ChoiceKind::history_columns: return "history_columns";
+    case obrantis::ChoiceKind::capture_columns: return "capture_columns";
+    case obrantis::ChoiceKind::date_order: return "date_order";
+  }
+  return "unknown";
+}
+
+cpp11::writable::list choice_value(const obrantis::ImportChoice& choice, Texts& texts) {
+  std::vector<std::string_view> values;
+  std::vector<std::string_view> labels;
+  std::vector<std::string_view> places;
+  cpp11::writable::doubles animals(static_cast<R_xlen_t>(choice.candidates.size()));
+  cpp11::writable::doubles lost(static_cast<R_xlen_t>(choice.candidates.size()));
+  cpp11::writable::logicals missing(static_cast<R_xlen_t>(choice.candidates.size()));
+  R_xlen_t i = 0;
+  for (const obrantis::ChoiceCandidate& c : choice.candidates) {
+    values.push_back(c.value);
+    labels.push_back(c.label);
+    places.push_back(c.place);
+    animals[i] = c.animals < 0 ? NA_REAL : static_cast<double>(c.animals);
+    lost[i] = static_cast<double>(c.lost);
+    missing[i] = c.missing_mark ? TRUE : FALSE;
+    ++i;
+  }
+  return cpp11::writable::list({
+      "kind"_nm = texts.whole(choice_kind(choice.kind)),
+      "subject"_nm = texts.whole(choice.subject),
+      "pool"_nm = cpp11::as_sexp(choice.pool),
+      "candidates"_nm = cpp11::writable::list({
+          "value"_nm = texts.strings(values),
+          "label"_nm = texts.strings(labels),
+          "animals"_nm = animals,
+          "lost"_nm = lost,
+          "place"_nm = texts.strings(places),
+          "missing_mark"_nm = missing,
+      }),
+  });
+}
+
+cpp11::writable::list reading_value(const obrantis::ImportReading& reading, Texts& texts) {
+  const std::size_t n = reading.columns.size();
+  cpp11::writable::integers column(static_cast<R_xlen_t>(n));
+  cpp11::writable::logicals given(static_cast<R_xlen_t>(n));
+  std::vector<std::string_view> names;
+  std::vector<std::string_view> roles;
+  std::vector<std::string_view> why;
+  for (std::size_t i = 0; i < n; ++i) {
+    const obrantis::ColumnReading& c = reading.columns[i];
+    column[static_cast<R_xlen_t>(i)] = static_cast<int>(c.column);
+    given[static_cast<R_xlen_t>(i)] = c.given ? TRUE : FALSE;
+    names.push_back(c.name);
+    roles.push_back(obrantis::role_name(c.role));
+    why.push_back(c.why);
+  }
+  return cpp11::writable::list({
+      "shape"_nm = texts.whole(reading.shape),
+      "periods"_nm = cpp11::as_sexp(reading.periods),
+      "intervals"_nm = texts.strings(reading.intervals),
+      "intervals_derived"_nm = cpp11::as_sexp(reading.intervals_derived),
+      "columns"_nm = cpp11::writable::list({
+          "column"_nm = column,
+          "name"_nm = texts.strings(names),
+          "role"_nm = texts.strings(roles),
+          "given"_nm = given,
+          "why"_nm = texts.strings(why),
+      }),
+  });
+}
+
+cpp11::writable::list imported(const obrantis::ImportResult& result, bool interrupted = false) {
+  Texts texts;
+  cpp11::writable::list out({
+      "status"_nm = cpp11::as_sexp(result.status),
+      "input_file"_nm = texts.whole(result.input_file),
+      "summary"_nm = texts.lines(result.summary),
+      "failure"_nm = texts.whole(result.failure),
+      "warnings"_nm = texts.strings(result.warnings),
+      "reading"_nm = reading_value(result.reading, texts),
+      "choice"_nm = result.choice ? SEXP(choice_value(*result.choice, texts)) : R_NilValue,
+  });
+  out.push_back("nul_dropped"_nm = cpp11::as_sexp(texts.dropped()));
+  out.push_back("interrupted"_nm = cpp11::as_sexp(interrupted));
+  return out;
+}
+
+obrantis::ImportResult failed_import(std::string failure) {
+  obrantis::ImportResult result;
+  result.status = 2;
+  result.failure = std::move(failure);
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Columns of a data frame, as the importer's cells. Text is read where R
+// holds it; numbers and dates are written once into text kept here.
+
+/// The texts of numbers and dates, alive for one import.
+class CellTexts {
+ public:
+  /// The cells of `column`, an R vector; `date` says it holds days since
+  /// 1970-01-01 to be written as ISO dates.
+  obrantis::ImportColumn column(std::string name, SEXP values, bool date) {
+    obrantis::ImportColumn out;
+    out.name = std::move(name);
+    const R_xlen_t n = Rf_xlength(values);
+    out.cells.resize(static_cast<std::size_t>(n));
+    switch (TYPEOF(values)) {
+      case STRSXP:
+        for (R_xlen_t i = 0; i < n; ++i) out.cells[static_cast<std::size_t>(i)] = text(STRING_ELT(values, i));
+        break;
+      case LGLSXP: {
+        const int* v = LOGICAL(values);
+        for (R_xlen_t i = 0; i < n; ++i) {
+          out.cells[static_cast<std::size_t>(i)] = v[i] == NA_LOGICAL ? "NA" : v[i] != 0 ? "TRUE" : "FALSE";
+        }
+        break;
+      }
+      case INTSXP: {
+        const SEXP levels = Rf_getAttrib(values, R_LevelsSymbol);
+        const int* v = INTEGER(values);
+        if (levels != R_NilValue && TYPEOF(levels) == STRSXP) {  // a factor: its levels' texts
+          const R_xlen_t count = Rf_xlength(levels);
+          for (R_xlen_t i = 0; i < n; ++i) {
+            out.cells[static_cast<std::size_t>(i)] =
+                v[i] == NA_INTEGER || v[i] < 1 || v[i] > count ? "NA" : text(STRING_ELT(levels, v[i] - 1));
+          }
+          break;
+        }
+        out.numbers = !date;
+        Arena& arena = new_arena(static_cast<std::size_t>(n) * (date ? 10 : 6));
+        std::vector<std::size_t> ends(static_cast<std::size_t>(n));
+        for (R_xlen_t i = 0; i < n; ++i) {
+          if (v[i] == NA_INTEGER) {
+            arena.text += "NA";
+          } else if (date) {
+            write_date(arena.text, v[i]);
+          } else {
+            write_integer(arena.text, v[i]);
+          }
+          ends[static_cast<std::size_t>(i)] = arena.text.size();
+        }
+        views(arena, ends, out.cells);
+        break;
+      }
+      case REALSXP: {
+        const double* v = REAL(values);
+        out.numbers = !date;
+        Arena& arena = new_arena(static_cast<std::size_t>(n) * (date ? 10 : 6));
+        std::vector<std::size_t> ends(static_cast<std::size_t>(n));
+        for (R_xlen_t i = 0; i < n; ++i) {
+          const double x = v[i];
+          if (std::isnan(x)) {
+            arena.text += "NA";
+          } else if (date && std::isfinite(x)) {
+            write_date(arena.text, static_cast<std::int64_t>(std::floor(x)));
+          } else if (std::isinf(x)) {
+            arena.text += x > 0 ? "Inf" : "-Inf";
+          } else if (x == std::floor(x) && std::fabs(x) < 1e15) {
+            write_integer(arena.text, static_cast<std::int64_t>(x));
+          } else {
+            char buffer[32];
+            const int length = std::snprintf(buffer, sizeof buffer, "%.15g", x);
+            arena.text.append(buffer, static_cast<std::size_t>(length));
+          }
+          ends[static_cast<std::size_t>(i)] = arena.text.size();
+        }
+        views(arena, ends, out.cells);
+        break;
+      }
+      default:
+        cpp11::stop("the column '%s' is neither text, numbers, dates nor TRUE/FALSE", out.name.c_str());
+    }
+    return out;
+  }
+
+ private:
+  struct Arena {
+    std::string text;
+  };
+
+  /// A cell's text in UTF-8: R's own bytes when they are ASCII or UTF-8
+  /// already, else a translation R keeps until the call returns.
+  static std::string_view text(SEXP cell) {
+    if (cell == NA_STRING) return "NA";
+    const std::string_view bytes(CHAR(cell), static_cast<std::size_t>(LENGTH(cell)));
+    if (Rf_getCharCE(cell) == CE_UTF8 || Rf_getCharCE(cell) == CE_BYTES ||
+        std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      return bytes;
+    }
+    return Rf_translateCharUTF8(cell);
+  }
+
+  Arena& new_arena(std::size_t reserve) {
+    arenas_.emplace_back();
+    arenas_.back().text.reserve(reserve);
+    return arenas_.back();
+  }
+
+  static void views(const Arena& arena, const std::vector<std::size_t>& ends, std::vector<std::string_view>& cells) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+      cells[i] = std::string_view(arena.text).substr(start, ends[i] - start);
+      start = ends[i];
+    }
+  }
+
+  static void write_integer(std::string& to, std::int64_t value) {
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    to.append(buffer, end);
+  }
+
+  /// Days since 1970-01-01 as YYYY-MM-DD (the proleptic Gregorian calendar).
+  static void write_date(std::string& to, std::int64_t days) {
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const std::int64_t doe = days - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
+    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    if (year < 0 || year > 9999) {  // beyond four digits: written in full, for the importer to refuse
+      write_integer(to, year);
+      to += '-';
+    } else {
+      const char digits[] = {static_cast<char>('0' + year / 1000), static_cast<char>('0' + year / 100 % 10),
+                             static_cast<char>('0' + year / 10 % 10), static_cast<char>('0' + year % 10), '-'};
+      to.append(digits, sizeof digits);
+    }
+    const char rest[] = {static_cast<char>('0' + month / 10), static_cast<char>('0' + month % 10), '-',
+                         static_cast<char>('0' + day / 10), static_cast<char>('0' + day % 10)};
+    to.append(rest, sizeof rest);
+  }
+
+  std::deque<Arena> arenas_;
+};
+
+/// The importer's columns of `data`, a named list of R vectors; `dates`
+/// marks the ones holding days to be written as dates.
+std::vector<obrantis::ImportColumn> columns_of(const cpp11::list& data, const cpp11::logicals& dates,
+                                               CellTexts& texts) {
+  const cpp11::strings names(data.names());
+  std::vector<obrantis::ImportColumn> columns;
+  columns.reserve(static_cast<std::size_t>(data.size()));
+  for (R_xlen_t i = 0; i < data.size(); ++i) {
+    columns.push_back(texts.column(std::string(names[i]), data[i], dates[i] == TRUE));
+  }
+  return columns;
 }
 
 }  // namespace
@@ -192,34 +682,72 @@ cpp11::list converted(const obrantis::ConversionResult& result) {
 /// Converts the capture-history file `input` (its bytes) in memory.
 [[cpp11::register]] cpp11::list convert_bytes(cpp11::raws input) { return converted(obrantis::convert(bytes_of(input))); }
 
-/// Converts the capture-history file at `path`.
-[[cpp11::register]] cpp11::list convert_file(std::string path) { return converted(obrantis::convert(read_file(path))); }
+/// Converts the capture-history file at `path` (expanded by R) as the command
+/// line converts a file: read as a stream, named `name` in diagnostics.
+[[cpp11::register]] cpp11::list convert_file(std::string path, std::string name) {
+  OpenFile file(path);
+  if (file.error() != 0) return converted(failed_conversion(open_failure(name, file.error())));
+  FileBlocks blocks(file);
+  std::istream in(&blocks);
+  obrantis::ConversionResult result = convert_stream(in, name);
+  return converted(result, file.interrupted());
+}
 
-/// Imports the file `bytes` with the choices of `obrantis import`; an empty
-/// text stands for a choice not made. `source` is the file's name, for the
-/// summary and the title made.
-[[cpp11::register]] cpp11::list import_bytes(cpp11::raws bytes, std::string shape, std::string group, bool pool,
-                                             std::string codes, std::string history, std::string count,
-                                             std::string title, std::string intervals, std::string source) {
-  obrantis::ImportOptions options;
-  options.shape = obrantis::import_shape_named(shape).value_or(obrantis::ImportShape::automatic);
-  options.group = std::move(group);
-  options.pool = pool;
-  options.codes = std::move(codes);
-  options.history = std::move(history);
-  options.count = std::move(count);
-  options.title = std::move(title);
-  options.intervals = std::move(intervals);
-  options.source = std::move(source);
-  const obrantis::ImportResult result = obrantis::import_histories(bytes_of(bytes), options);
-  Texts texts;
-  cpp11::writable::list out({
-      "status"_nm = cpp11::as_sexp(result.status),
-      "input_file"_nm = texts.whole(result.input_file),
-      "summary"_nm = texts.lines(result.summary),
-      "failure"_nm = texts.whole(result.failure),
-  });
-  out.push_back("nul_dropped"_nm = cpp11::as_sexp(texts.dropped()));
+/// Imports the file `bytes` with the choices of `obrantis import`.
+[[cpp11::register]] cpp11::list import_bytes(cpp11::raws bytes, cpp11::strings options, bool pool,
+                                             cpp11::strings words) {
+  return imported(obrantis::import_histories(bytes_of(bytes), import_options(options, pool, words)));
+}
+
+/// Imports the file at `path`, fed to the importer block by block as the
+/// command line feeds it; `name` names it in messages.
+[[cpp11::register]] cpp11::list import_file(std::string path, std::string name, cpp11::strings options, bool pool,
+                                            cpp11::strings words) {
+  obrantis::ImportOptions chosen = import_options(options, pool, words);
+  OpenFile file(path);
+  if (file.error() != 0) return imported(failed_import(open_failure(name, file.error())));
+  obrantis::ImportResult result;
+  try {
+    obrantis::Importer importer(chosen);
+    std::vector<char> block(std::size_t{1} << 16);
+    for (;;) {
+      const std::size_t got = file.read(block.data(), block.size());
+      if (got == 0) break;
+      importer.feed({block.data(), got});
+    }
+    result = importer.finish();
+  } catch (const obrantis::import::ChoiceNeeded& needed) {
+    result = failed_import(name + ": " + needed.what());
+    result.choice = needed.choice();
+  } catch (const obrantis::RuntimeFailure& failure) {
+    // Messages about an option name it already; the others name the file.
+    const std::string_view message = failure.what();
+    const bool named = message.starts_with("cannot ");
+    result = failed_import(named ? std::string(message) : name + ": " + std::string(message));
+  } catch (const std::ios_base::failure&) {
+    const int error = errno;
+    result = failed_import("cannot read " + name + ": " + std::strerror(error));
+  } catch (const std::bad_alloc&) {
+    result = failed_import(name + ": out of memory");
+  } catch (const std::exception& other) {
+    result = failed_import(name + ": " + other.what());
+  }
+  return imported(result, file.interrupted());
+}
+
+/// Imports the columns of a data frame, `data` (a named list of vectors),
+/// with the options named in `options`; with `convert`, the input file made
+/// is converted too, in the same call.
+[[cpp11::register]] cpp11::list import_table(cpp11::list data, cpp11::logicals dates, cpp11::strings options,
+                                             cpp11::strings words, bool convert) {
+  CellTexts texts;
+  const std::vector<obrantis::ImportColumn> columns = columns_of(data, dates, texts);
+  const obrantis::ImportResult result =
+      obrantis::import_columns(columns, import_options(options, false, words));
+  cpp11::writable::list out = imported(result);
+  if (convert && result.status == 0) {
+    out.push_back("conversion"_nm = converted(obrantis::convert(result.input_file)));
+  }
   return out;
 }
 

@@ -39,3 +39,5 @@ folder_after <- function(result, before = list()) {
   script <- if (result$status == 0L) bytes_of(result$script) else before$obrantis.out
   list(obrantis.tmp = work, obrantis.out = script)
 }
+
+`%||%` <- function(x, y) if (is.null(x)) y else x

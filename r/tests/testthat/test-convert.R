@@ -16,7 +16,7 @@ test_that("the dipper m-array is the published one", {
   cells <- fit$marray$unmarked + fit$marray$marked
   expect_equal(unname(cbind(released, cells)), published)
   expect_identical(dimnames(cells), list(released = as.character(1:6), recaptured = as.character(2:7)))
-  expect_identical(c(fit$periods, fit$records_read, fit$animals, fit$losses), c(7L, 32L, 294, 0))
+  expect_identical(c(fit$periods, fit$records_read, fit$animals, fit$losses), c(7L, 32L, 294L, 0L))
   expect_identical(fit$status, 0L)
   expect_identical(fit$title, "EUROPEAN DIPPER 1981-1987, BOTH SEXES POOLED, 294 BIRDS")
 })
@@ -47,7 +47,7 @@ test_that("losses and marked animals are tallied by state", {
   expect_identical(unname(fit$lost), matrix(c(1L, 0L, 0L, 0L, 0L, 2L), 3L))
   expect_identical(fit$marray$unmarked[1L, ], c(`2` = 7L, `3` = 0L))
   expect_identical(fit$marray$marked[2L, ], c(`2` = NA, `3` = 5L))
-  expect_identical(c(fit$animals, fit$losses), c(11, 3))
+  expect_identical(c(fit$animals, fit$losses), c(11L, 3L))
 })
 
 test_that("a failure is an R error with the diagnostic, the status and what was converted", {
@@ -90,10 +90,30 @@ test_that("nothing is written but the file named", {
   expect_identical(read_bytes("dipper.out"), charToRaw(fit$script))
 })
 
-test_that("wrong arguments are refused before anything is read", {
-  expect_error(obrantis_convert(), "give the path")
-  expect_error(obrantis_convert(dipper_file(), text = "x"), "not both")
-  expect_error(obrantis_convert(file.path(tempdir(), "none.txt")), "no such file")
-  expect_error(obrantis_convert(text = 1:3), "'text' must be")
-  expect_error(write_script(list(), tempfile()), "must be a conversion")
+test_that("wrong arguments are refused, as obrantis_error, before anything is read", {
+  cases <- list(
+    list(function() obrantis_convert(), "give the path"),
+    list(function() obrantis_convert(dipper_file(), text = "x"), "not both"),
+    list(function() obrantis_convert(text = 1:3), "'text' must be"),
+    list(function() obrantis_convert(c("a", "b")), "one file"),
+    list(function() write_script(list(), tempfile()), "must be a conversion"),
+    list(function() obrantis_import(dipper_file(), pool = NA), "'pool' must be"),
+    list(function() obrantis_import(dipper_file(), shape = "csv"), "'shape' must be")
+  )
+  for (case in cases) expect_error(case[[1]](), class = "obrantis_error", regexp = case[[2]])
+})
+
+test_that("the m-array in long form and the totals of each period agree with the tables", {
+  fit <- obrantis_convert(text = c("FORMAT (3I1,I3)", "PERIODS=3", "110  5", "112  2", "011  3 M", "100 -1"))
+  long <- as.data.frame(fit)
+  expect_identical(names(long), c("state", "released", "recaptured", "animals"))
+  expect_identical(nrow(long), 6L)
+  expect_type(long$animals, "integer")
+  wide <- xtabs(animals ~ released + recaptured, long[long$state == "unmarked", ])
+  expect_equal(unname(unclass(wide))[upper.tri(wide, diag = TRUE)],
+               unname(fit$marray$unmarked)[upper.tri(wide, diag = TRUE)])
+  totals <- summary(fit)
+  expect_identical(totals$released, as.integer(rowSums(fit$released)))
+  expect_identical(totals$lost, as.integer(rowSums(fit$lost)))
+  expect_identical(sum(totals$recaptured), sum(long$animals))
 })
