@@ -11,8 +11,7 @@
 #include "cli/file_source.h"
 #include "cli/platform.h"
 #include "core/failure.h"
-#include "import/choice.h"
-#include "import/importer.h"
+#include "import/import.h"
 
 namespace obrantis {
 
@@ -199,19 +198,17 @@ std::string command_line_answers(const ImportChoice& choice) {
 
 namespace {
 
-void read_all(std::istream& stream, const std::string& what, Importer& importer) {
-  std::vector<char> block(Importer::kBlock);
-  for (;;) {
-    errno = 0;
-    stream.read(block.data(), static_cast<std::streamsize>(block.size()));
-    const auto got = static_cast<std::size_t>(stream.gcount());
-    if (got > 0) importer.feed({block.data(), got});
-    if (stream.eof()) return;
-    if (!stream) {
-      const int error = errno;
-      fail_io("read", what, error);
-    }
+/// Reads the next block of `stream` into `buffer`: how many bytes, 0 at its end.
+std::size_t read_block(std::istream& stream, const std::string& what, char* buffer, std::size_t size) {
+  if (stream.eof()) return 0;
+  errno = 0;
+  stream.read(buffer, static_cast<std::streamsize>(size));
+  const auto got = static_cast<std::size_t>(stream.gcount());
+  if (!stream && !stream.eof()) {
+    const int error = errno;
+    fail_io("read", what, error);
   }
+  return got;
 }
 
 }  // namespace
@@ -231,31 +228,34 @@ int run_import_command(std::span<const std::string_view> args, std::istream& in,
   const std::string what = standard_input ? "standard input" : *command.file;
   try {
     command.options.source = standard_input ? "" : std::filesystem::path(*command.file).filename().string();
-    Importer importer(command.options);
-    if (standard_input) {
-      read_all(in, what, importer);
-    } else {
-      platform::ReadFile file;
+    platform::ReadFile file;
+    std::optional<FileSource> source;
+    std::optional<std::istream> named;
+    if (!standard_input) {
       if (const int error = open_named_file(file, *command.file); error != 0) fail_io("open", what, error);
-      FileSource source(file);
-      std::istream stream(&source);
-      read_all(stream, what, importer);
+      source.emplace(file);
+      named.emplace(&*source);
     }
-    const ImportResult result = importer.finish();
+    std::istream& stream = standard_input ? in : *named;
+    const ImportResult result = import_blocks(
+        command.options, [&](char* buffer, std::size_t size) { return read_block(stream, what, buffer, size); });
+    if (result.status != 0) {
+      // Messages about an option or about the file itself name them already.
+      const std::string_view message = result.failure;
+      const bool about_the_file = message.starts_with("-") || message.starts_with("cannot ");
+      err << "obrantis: import: " << (about_the_file ? "" : what + ": ") << message;
+      if (result.choice) err << "; " << command_line_answers(*result.choice);
+      err << '\n';
+      err.flush();
+      return kExitFailed;
+    }
     out << result.input_file;
     flush_checked(out, "standard output");
     err << result.summary;
     err.flush();
     return kExitImported;
   } catch (const RuntimeFailure& failure) {
-    // Messages about an option or about the file itself name them already.
-    const std::string_view message = failure.what();
-    const bool named = message.starts_with("-") || message.starts_with("cannot ");
-    err << "obrantis: import: " << (named ? "" : what + ": ") << message;
-    if (const auto* needed = dynamic_cast<const import::ChoiceNeeded*>(&failure)) {
-      err << "; " << command_line_answers(needed->choice());
-    }
-    err << '\n';
+    err << "obrantis: import: " << failure.what() << '\n';
   } catch (const std::bad_alloc&) {
     err << "obrantis: import: " << what << ": out of memory\n";
   }

@@ -87,18 +87,16 @@ void sort_diagnostics(ConversionResult& result) {
 
 }  // namespace
 
-ConversionResult convert(std::string_view input) noexcept {
+ConversionResult convert(std::istream& input, const std::string& name) noexcept {
   ConversionResult result;
   try {
     auto conv = std::make_unique<Conversion>();
-    ViewSource source(input);
-    std::istream in(&source);
     StringText console(result.console);
     StringText diagnostics(result.diagnostics);
     std::ostream out(&console);
     std::ostream err(&diagnostics);
     MemoryFiles files(result.work_file, result.model_script);
-    result.status = run_conversion(*conv, in, out, err, files);
+    result.status = run_conversion(*conv, input, out, err, files, name.empty() ? "standard input" : name);
     result.tallies = tallies_of(*conv);
     sort_diagnostics(result);
   } catch (const std::exception& e) {
@@ -109,6 +107,12 @@ ConversionResult convert(std::string_view input) noexcept {
     result.diagnostics = "obrantis: " + result.failure + "\n";
   }
   return result;
+}
+
+ConversionResult convert(std::string_view input) noexcept {
+  ViewSource source(input);
+  std::istream in(&source);
+  return convert(in);
 }
 
 }  // namespace obrantis

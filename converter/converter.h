@@ -26,6 +26,7 @@
 //   x86-64 PC.
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,5 +89,12 @@ struct ConversionResult {
 
 /// Converts the capture-history file `input`. See the contract above.
 ConversionResult convert(std::string_view input) noexcept;
+
+/// Converts the capture-history file read from `input`, a stream the caller
+/// opened (a file, a pipe), naming it `name` in diagnostics ("standard input"
+/// when empty). The contract above holds, except that the bytes come from the
+/// stream, read as the command line reads them: in blocks, no further than
+/// the 32001st record.
+ConversionResult convert(std::istream& input, const std::string& name = "") noexcept;
 
 }  // namespace obrantis

@@ -5,6 +5,7 @@
 // far and, for a needed choice, the choice.
 
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,11 @@ ImportResult guarded(Import&& import, SoFar&& so_far) noexcept {
       // The failure matters more than the reading of a half-read input.
     }
     return failed(failure, std::move(reading));
+  } catch (const std::bad_alloc&) {
+    ImportResult result;
+    result.status = 2;
+    result.failure = "out of memory";
+    return result;
   } catch (const std::exception& other) {
     ImportResult result;
     result.status = 2;

@@ -8,6 +8,7 @@
 // standard library only.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -145,6 +146,13 @@ struct ImportResult {
 
 /// Imports the file `bytes` in memory. Throws nothing; holds no global state.
 ImportResult import_histories(std::string_view bytes, const ImportOptions& options) noexcept;
+
+/// Imports a file read block by block, as the command line reads one: `read(buffer, size)` puts
+/// up to `size` bytes into `buffer` and returns how many, 0 at the end of the file; a failure it
+/// throws (RuntimeFailure, with its message) ends the import as a failure. Memory grows with the
+/// distinct histories (or animals), not with the file. Throws nothing.
+ImportResult import_blocks(const ImportOptions& options,
+                           const std::function<std::size_t(char* buffer, std::size_t size)>& read) noexcept;
 
 /// One column of a table held in memory (a data frame's column).
 struct ImportColumn {

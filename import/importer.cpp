@@ -222,4 +222,17 @@ ImportResult import_histories(std::string_view bytes, const ImportOptions& optio
       [&] { return importer ? importer->reading() : ImportReading{}; });
 }
 
+ImportResult import_blocks(const ImportOptions& options,
+                           const std::function<std::size_t(char* buffer, std::size_t size)>& read) noexcept {
+  std::unique_ptr<Importer> importer;
+  return guarded(
+      [&] {
+        importer = std::make_unique<Importer>(options);
+        std::vector<char> block(Importer::kBlock);
+        while (const std::size_t got = read(block.data(), block.size())) importer->feed({block.data(), got});
+        return importer->finish();
+      },
+      [&] { return importer ? importer->reading() : ImportReading{}; });
+}
+
 }  // namespace obrantis

@@ -36,14 +36,9 @@
 #if !__has_include("converter/converter.h")
 #error "the project's sources are not in src/: run 'Rscript bootstrap.R' in the package's folder first"
 #endif
-#include "converter/conversion_run.h"
 #include "converter/converter.h"
-#include "converter/memory_text.h"
-#include "core/conversion.h"
 #include "core/failure.h"
-#include "import/choice.h"
 #include "import/import.h"
-#include "import/importer.h"
 
 using namespace cpp11::literals;
 
@@ -242,107 +237,12 @@ std::string open_failure(const std::string& name, int error) {
   return "cannot open " + name + ": " + std::strerror(error);
 }
 
-// ---------------------------------------------------------------------------
-// A conversion read from a stream: what obrantis::convert() does for bytes
-// in memory, with the command line's reading of a file (its name in
-// diagnostics, nothing read past the 32001st record).
-
-/// A run's two files as strings; the folder starts empty.
-class MemoryFiles final : public obrantis::RunFiles {
- public:
-  MemoryFiles(std::string& work, std::optional<std::string>& script) : work_(work), script_(script) {}
-
-  void open_work_file() override {}
-  std::streambuf& work_file_text() override {
-    work_.clear();
-    text_.retarget(work_);
-    return text_;
-  }
-  void close_work_file() override {}
-  void read_back_work_file(obrantis::LineReader& reader) override {
-    source_ = std::make_unique<obrantis::ViewSource>(work_);
-    stream_ = std::make_unique<std::istream>(source_.get());
-    reader.restart(*stream_, "obrantis.tmp");
-  }
-  std::streambuf& open_model_script() override {
-    script_.emplace();
-    text_.retarget(*script_);
-    return text_;
-  }
-  void close_model_script() override {}
-
- private:
-  std::string& work_;
-  std::optional<std::string>& script_;
-  obrantis::StringText text_{work_};
-  std::unique_ptr<obrantis::ViewSource> source_;
-  std::unique_ptr<std::istream> stream_;
-};
-
-obrantis::Tallies tallies_of(const obrantis::Conversion& conv) {
-  obrantis::Tallies t;
-  t.periods = conv.nyrs > 0 ? conv.nyrs : 0;
-  t.records_read = conv.records_read;
-  const std::string_view title = obrantis::view(conv.title);
-  t.title = std::string(title.substr(0, title.find_last_not_of(' ') + 1));
-  const auto n = static_cast<std::size_t>(t.periods);
-  t.released_.resize(2 * n);
-  t.lost_.resize(2 * n);
-  t.marray_.resize(2 * n * n);
-  for (int s = 0; s < 2; ++s) {
-    for (int i = 1; i <= t.periods; ++i) {
-      const std::size_t row = static_cast<std::size_t>(s) * n + static_cast<std::size_t>(i - 1);
-      t.released_[row] = conv.nu(i, s, 0);
-      t.lost_[row] = conv.nu(i, s, 1);
-      for (int j = 1; j <= t.periods; ++j) t.marray_[row * n + static_cast<std::size_t>(j - 1)] = conv.r(s, i, j);
-    }
-  }
-  return t;
-}
-
-/// Sorts the lines of standard error into warnings and the failure.
-void sort_diagnostics(obrantis::ConversionResult& result) {
-  constexpr std::string_view kPrefix = "obrantis: ";
-  constexpr std::string_view kWarning = "obrantis: warning: ";
-  std::string_view rest = result.diagnostics;
-  while (!rest.empty()) {
-    const std::size_t end = rest.find('\n');
-    const std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-    if (line.starts_with(kWarning)) {
-      result.warnings.emplace_back(line.substr(kWarning.size()));
-      continue;
-    }
-    if (!result.failure.empty()) result.failure += '\n';
-    result.failure += line.starts_with(kPrefix) ? line.substr(kPrefix.size()) : line;
-  }
-}
-
+/// The result of a conversion that could not start (its file cannot be opened).
 obrantis::ConversionResult failed_conversion(const std::string& failure) {
   obrantis::ConversionResult result;
   result.status = obrantis::kExitFailure;
   result.failure = failure;
   result.diagnostics = "obrantis: " + failure + "\n";
-  return result;
-}
-
-obrantis::ConversionResult convert_stream(std::istream& in, const std::string& name) {
-  obrantis::ConversionResult result;
-  try {
-    auto conv = std::make_unique<obrantis::Conversion>();
-    obrantis::StringText console(result.console);
-    obrantis::StringText diagnostics(result.diagnostics);
-    std::ostream out(&console);
-    std::ostream err(&diagnostics);
-    MemoryFiles files(result.work_file, result.model_script);
-    result.status = obrantis::run_conversion(*conv, in, out, err, files, name);
-    result.tallies = tallies_of(*conv);
-    sort_diagnostics(result);
-  } catch (const std::bad_alloc&) {
-    result = failed_conversion("out of memory");
-  } catch (const std::exception& e) {
-    result = failed_conversion(e.what());
-  }
   return result;
 }
 
@@ -689,7 +589,7 @@ std::vector<obrantis::ImportColumn> columns_of(const cpp11::list& data, const cp
   if (file.error() != 0) return converted(failed_conversion(open_failure(name, file.error())));
   FileBlocks blocks(file);
   std::istream in(&blocks);
-  obrantis::ConversionResult result = convert_stream(in, name);
+  obrantis::ConversionResult result = obrantis::convert(in, name);
   return converted(result, file.interrupted());
 }
 
@@ -706,31 +606,18 @@ std::vector<obrantis::ImportColumn> columns_of(const cpp11::list& data, const cp
   obrantis::ImportOptions chosen = import_options(options, pool, words);
   OpenFile file(path);
   if (file.error() != 0) return imported(failed_import(open_failure(name, file.error())));
-  obrantis::ImportResult result;
-  try {
-    obrantis::Importer importer(chosen);
-    std::vector<char> block(std::size_t{1} << 16);
-    for (;;) {
-      const std::size_t got = file.read(block.data(), block.size());
-      if (got == 0) break;
-      importer.feed({block.data(), got});
+  obrantis::ImportResult result = obrantis::import_blocks(chosen, [&](char* buffer, std::size_t size) {
+    try {
+      return file.read(buffer, size);
+    } catch (const std::ios_base::failure&) {
+      const int error = errno;
+      obrantis::fail("cannot read " + name + ": " + std::strerror(error));
     }
-    result = importer.finish();
-  } catch (const obrantis::import::ChoiceNeeded& needed) {
-    result = failed_import(name + ": " + needed.what());
-    result.choice = needed.choice();
-  } catch (const obrantis::RuntimeFailure& failure) {
-    // Messages about an option name it already; the others name the file.
-    const std::string_view message = failure.what();
-    const bool named = message.starts_with("cannot ");
-    result = failed_import(named ? std::string(message) : name + ": " + std::string(message));
-  } catch (const std::ios_base::failure&) {
-    const int error = errno;
-    result = failed_import("cannot read " + name + ": " + std::strerror(error));
-  } catch (const std::bad_alloc&) {
-    result = failed_import(name + ": out of memory");
-  } catch (const std::exception& other) {
-    result = failed_import(name + ": " + other.what());
+  });
+  if (result.status != 0) {
+    // Messages about an option or about the file itself name them already.
+    const bool named = std::string_view(result.failure).starts_with("cannot ");
+    if (!named) result.failure = name + ": " + result.failure;
   }
   return imported(result, file.interrupted());
 }
