@@ -65,7 +65,12 @@ std::size_t HistoryTable::column_named(const std::string& reference, const std::
   }
   std::string list;
   for (std::size_t k = 0; k < names_.size(); ++k) {
-    list += (k == 0 ? "" : ", ") + std::to_string(k + 1) + (names_[k].empty() ? "" : " " + shown(names_[k]));
+    if (k != 0) list += ", ";
+    list += std::to_string(k + 1);
+    if (!names_[k].empty()) {
+      list += ' ';
+      list += shown(names_[k]);
+    }
   }
   fail(option + " " + shown(reference) + ": the table has no such column; its columns are " + list);
 }

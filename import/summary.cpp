@@ -38,8 +38,12 @@ std::string columns_summary(const ImportReading& reading) {
       if (!text.empty()) text += "; ";
       text += role_name(role);
       if (last == k) {
-        text += " " + named(columns[k]) + " (" +
-                (columns[k].name.empty() ? "" : std::to_string(columns[k].column) + ", ") + how(columns[k]) + ")";
+        text += " ";
+        text += named(columns[k]);
+        text += " (";
+        if (!columns[k].name.empty()) text += std::to_string(columns[k].column) + ", ";
+        text += how(columns[k]);
+        text += ")";
       } else {
         text += " columns " + std::to_string(columns[k].column) + "-" + std::to_string(columns[last].column) + " (";
         if (!columns[k].name.empty() && !columns[last].name.empty()) {
