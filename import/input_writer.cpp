@@ -46,7 +46,10 @@ std::string held_length(std::string_view text) {
   // its fourth decimal: F8.4 writes the same digits back.
   if (whole.size() > 3 || fraction.size() > 4 || (whole.empty() && fraction.empty())) return {};
   std::string held = whole.empty() ? "0" : std::string(whole);
-  if (!fraction.empty()) held += "." + std::string(fraction);
+  if (!fraction.empty()) {
+    held += '.';
+    held += fraction;
+  }
   return held;
 }
 
