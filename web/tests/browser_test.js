@@ -163,7 +163,14 @@ async function openPage(viewport = { width: 1280, height: 900 }) {
 }
 
 async function load(page, url = origin + '/') {
-  await page.goto(url);
+  // The page's readiness is awaited below, so navigation waits only for the document. Headless
+  // Firefox now and then leaves a navigation unanswered; it is tried once more before the case fails.
+  try {
+    await page.goto(url, { waitUntil: 'domcontentloaded', timeout: 30000 });
+  } catch (error) {
+    console.log('       (navigation to ' + url + ' tried again: ' + error.message.split('.')[0] + ')');
+    await page.goto(url, { waitUntil: 'domcontentloaded', timeout: 30000 });
+  }
   await page.waitForFunction(() => ['ready', 'unsupported'].includes(document.body.dataset.state), { timeout: 20000 });
   check(await state(page) === 'ready', 'the page did not get ready: ' + await text(page, '#support'));
 }
@@ -599,7 +606,8 @@ test('the policy blocks an injected inline script, handler, javascript: address 
       document.body.append(link);
       link.click();
       const foreign = document.createElement('script');
-      foreign.src = 'http://192.0.2.1/injected.js';
+      // Another origin on this machine: the policy must stop it before any request is made.
+      foreign.src = 'http://127.0.0.2:9/injected.js';
       document.body.append(foreign);
       await new Promise((resolve) => setTimeout(resolve, 500));
       return { ran, violations: window.policyViolations.slice() };
@@ -613,8 +621,8 @@ test('the policy blocks an injected inline script, handler, javascript: address 
     check(/script-src/.test(directives), where + ': no script-src violation reported: ' + directives);
     // Blocked by the policy, so never fetched (Chromium still reports the
     // request it did not send).
-    check(outcome.violations.some((v) => v.includes('192.0.2.1')), where + ': the foreign script was not blocked by the policy');
-    check(engine === 'chromium' || !page.foreign.some((u) => u.includes('192.0.2.1')), where + ': the foreign script was requested');
+    check(outcome.violations.some((v) => v.includes('127.0.0.2')), where + ': the foreign script was not blocked by the policy');
+    check(engine === 'chromium' || !page.foreign.some((u) => u.includes('127.0.0.2')), where + ': the foreign script was requested');
     figures.push('policy (' + engine + ', ' + where + '): ' + outcome.violations.length + ' violations reported: ' + directives);
     if (where === 'hosted') {
       // The user's text (a header with markup, the file's name) is shown as text.
@@ -945,6 +953,7 @@ async function launch(name) {
     executablePath: options.firefox || '/usr/bin/firefox-esr',
     headless: true,
     userDataDir: profile,
+    protocolTimeout: 60000,
     extraPrefsFirefox: firefoxPrefs(downloadFolder),
   });
 }
