@@ -321,8 +321,8 @@ void CodeCounter::fail_unknown(const CodeMap& map) const {
              first + "\" at " + other_.place;
     long_codes = true;
   }
-  std::string message = map.given() ? "the map of codes gives no meaning to codes found in the file"
-                                    : "the file holds codes other than 0 (not caught) and 1 (caught), and no map "
+  std::string message = map.given() ? "the map of codes gives no meaning to codes found in the histories"
+                                    : "the histories hold codes other than 0 (not caught) and 1 (caught), and no map "
                                       "says what they mean";
   if (!codes.empty()) message += ": " + codes;
   if (!missing.empty()) message += std::string(codes.empty() ? ": " : "; ") + "missing or not sampled: " + missing;

@@ -178,7 +178,7 @@ TEST(Importer, FailuresNameTheLineTheColumnAndWhatWasExpected) {
       {"1101 1 2\n", {}, "the file has 2 count columns: 1 (1 animal), 2 (2 animals)"},
       {"1101 1 2\n", options({{"group", "3"}}), "--group 3: no such count column; the count columns are 1, 2"},
       {"1121 1\n1131 1\n", {}, "\"2\" (1 time, first at line 1, column 3), \"3\" (1 time, first at line 2, column 3)"},
-      {"1121 1\n1x31 1\n", options({{"codes", "2-3=1"}}), "the map of codes gives no meaning to codes found in the file: \"x\" (1 time, first at line 2, column 2)"},
+      {"1121 1\n1x31 1\n", options({{"codes", "2-3=1"}}), "the map of codes gives no meaning to codes found in the histories: \"x\" (1 time, first at line 2, column 2)"},
       {std::string(61, '1') + " 1\n", {}, "line 1, column 1: a history of 61 codes; the converter takes at most 60"},
       {"1101 2147483647\n1101 1\n", {}, "line 2: the animals of the history 1101 pass 2147483647"},
       {"1101 2147483648\n", {}, "line 1, column 6: a count"},
