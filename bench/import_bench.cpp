@@ -165,6 +165,9 @@ int main(int argc, char** argv) {
   obrantis::ImportOptions group;
   group.group = "sex=F";
   run(Shape::table, "csv table, --group sex=F", animals, group);
+  // The same table with its history column named: read as it comes, nothing kept to infer it.
+  group.history = "ch";
+  run(Shape::table, "csv table, --history ch", animals, group);
   run(Shape::codes, "codes per period, words", animals, {});
   return 0;
 }

@@ -376,7 +376,34 @@ void HistoryTable::read(std::span<const std::string_view> cells, long row) {
     return;
   }
   gather(cells);
+  if (rows_ == 1 && take_sole_reading()) {
+    tally(cells, row);
+    return;
+  }
   keep(cells, row);
+}
+
+bool HistoryTable::take_sole_reading() {
+  // Readings only lose columns as rows come, except that a run of columns of one code each can
+  // split in two. So when the first row allows one column of history strings and no such run,
+  // that column is the only reading the file can have: it is read as the rows come, and a later
+  // row that does not fit it (another length, a code without a meaning) is a fault of that row.
+  std::size_t sole = kNone;
+  for (std::size_t k = 0; k < names_.size(); ++k) {
+    if (roles_[k] != ColumnRole::not_read || !why_[k].empty()) continue;
+    const Facts& f = facts_[k];
+    if (f.strings && f.length >= 2) {
+      if (sole != kNone) return false;
+      sole = k;
+    }
+    const bool period = f.cells && f.any_code;
+    const bool next_period = k + 1 < names_.size() && roles_[k + 1] == ColumnRole::not_read && why_[k + 1].empty() &&
+                             facts_[k + 1].cells && facts_[k + 1].any_code;
+    if (period && next_period) return false;
+  }
+  if (sole == kNone) return false;
+  take({{sole}, true, "strings of codes of one length in every row"}, false);
+  return true;
 }
 
 void HistoryTable::add_cell(std::string& key, std::string_view cell) {

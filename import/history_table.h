@@ -56,6 +56,8 @@ class HistoryTable final : public RowReader {
   std::string column_words(std::size_t k) const;
   void gather(std::span<const std::string_view> cells);
   void decide();
+  /// Takes the one reading the first row allows, when no later row can allow another.
+  bool take_sole_reading();
   void take(const Reading& reading, bool given);
   void tally(std::span<const std::string_view> cells, long row);
   std::int64_t animals_of(std::string_view cell, long row) const;

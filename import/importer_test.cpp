@@ -195,6 +195,7 @@ TEST(Importer, FailuresNameTheLineTheColumnAndWhatWasExpected) {
       {"ch,freq\n1101,1\n1101\n", {}, "line 3: this row has 1 cell, the header row 2"},
       {"ch,freq\n1101,\"1\n", {}, "line 2: the quoted cell that begins on this line does not end before the file does"},
       {"ch,freq\n1101,1\n1101,1.5\n", {}, "line 3, column freq (2): a count (a whole number"},
+      {"ch,n\n0110,1\n011,2\n", {}, "line 3, column ch (1): a history of 3 codes (\"011\"), but the history on line 2 has 4"},
       {"a,n,m\n1101,10,11\n", {}, "more than one reading fits every row of the table: column a (1), history strings of 4 codes "
                                  "(codes 0 and 1 only); column m (3), history strings of 2 codes (codes 0 and 1 only)"},
       {"ch,sex\n1101,F\n", options({{"group", "sex=X"}}), "--group sex=X: no row has \"X\" in column sex (2); it holds \"F\" (1 animal)"},
