@@ -303,23 +303,7 @@ class CaptureTable final : public RowReader {
 };
 
 std::size_t CaptureTable::column_named(const std::string& reference, const std::string& option) const {
-  for (std::size_t k = 0; k < names_.size(); ++k) {
-    if (names_[k] == reference) return k;
-  }
-  if (!reference.empty() && reference.size() < 6 && reference.find_first_not_of("0123456789") == std::string::npos) {
-    const std::size_t k = std::stoul(reference);
-    if (k >= 1 && k <= names_.size()) return k - 1;
-  }
-  std::string list;
-  for (std::size_t k = 0; k < names_.size(); ++k) {
-    if (k != 0) list += ", ";
-    list += std::to_string(k + 1);
-    if (!names_[k].empty()) {
-      list += ' ';
-      list += shown(names_[k]);
-    }
-  }
-  fail(option + " " + shown(reference) + ": the table has no such column; its columns are " + list);
+  return import::column_named(names_, reference, option);
 }
 
 void CaptureTable::claim(std::size_t k, ColumnRole role, const std::string& option, std::string why) {

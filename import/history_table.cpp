@@ -56,23 +56,7 @@ void note_code(std::vector<std::string>& codes, bool& more, std::string_view cod
 }  // namespace
 
 std::size_t HistoryTable::column_named(const std::string& reference, const std::string& option) const {
-  for (std::size_t k = 0; k < names_.size(); ++k) {
-    if (names_[k] == reference) return k;  // the first of columns of one name
-  }
-  if (!reference.empty() && reference.size() < 6 && reference.find_first_not_of("0123456789") == std::string::npos) {
-    const std::size_t k = std::stoul(reference);
-    if (k >= 1 && k <= names_.size()) return k - 1;
-  }
-  std::string list;
-  for (std::size_t k = 0; k < names_.size(); ++k) {
-    if (k != 0) list += ", ";
-    list += std::to_string(k + 1);
-    if (!names_[k].empty()) {
-      list += ' ';
-      list += shown(names_[k]);
-    }
-  }
-  fail(option + " " + shown(reference) + ": the table has no such column; its columns are " + list);
+  return import::column_named(names_, reference, option);
 }
 
 std::string HistoryTable::column_words(std::size_t k) const {

@@ -113,6 +113,9 @@ enum class ChoiceKind : std::uint8_t {
   date_order,       ///< month before day, or day before month
 };
 
+/// The kind's name as data carries it ("count_column", "date_order", ...).
+std::string_view choice_kind_name(ChoiceKind kind);
+
 /// One answer to a choice.
 struct ChoiceCandidate {
   std::string value;       ///< what the option takes to pick it: "2", "3-4", "F", a code

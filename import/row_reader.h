@@ -31,6 +31,11 @@ class RowReader {
   virtual std::string counts() const = 0;
 };
 
+/// The column `reference` names: a name of `columns` (the first of several alike), else its
+/// number. Throws RuntimeFailure naming `option` and listing the columns when there is none.
+std::size_t column_named(const std::vector<std::string>& columns, const std::string& reference,
+                         const std::string& option);
+
 /// "line 24, column section (3)": a place in a table, by its row and its column's name and number.
 std::string table_place(const OptionNames& names, long row, const std::vector<std::string>& columns, std::size_t k);
 

@@ -45,6 +45,19 @@ std::optional<ImportShape> import_shape_named(std::string_view name) {
 
 namespace obrantis {
 
+std::string_view choice_kind_name(ChoiceKind kind) {
+  switch (kind) {
+    case ChoiceKind::count_column: return "count_column";
+    case ChoiceKind::count_columns: return "count_columns";
+    case ChoiceKind::group_level: return "group_level";
+    case ChoiceKind::code_meanings: return "code_meanings";
+    case ChoiceKind::history_columns: return "history_columns";
+    case ChoiceKind::capture_columns: return "capture_columns";
+    case ChoiceKind::date_order: return "date_order";
+  }
+  return "";
+}
+
 std::string_view role_name(ColumnRole role) {
   switch (role) {
     case ColumnRole::history: return "history";

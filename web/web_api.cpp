@@ -91,19 +91,6 @@ void append_field(std::string& json, const char* name, std::string_view text) {
 
 const char* boolean(bool value) { return value ? "true" : "false"; }
 
-std::string_view kind_name(obrantis::ChoiceKind kind) {
-  switch (kind) {
-    case obrantis::ChoiceKind::count_column: return "count_column";
-    case obrantis::ChoiceKind::count_columns: return "count_columns";
-    case obrantis::ChoiceKind::group_level: return "group_level";
-    case obrantis::ChoiceKind::code_meanings: return "code_meanings";
-    case obrantis::ChoiceKind::history_columns: return "history_columns";
-    case obrantis::ChoiceKind::capture_columns: return "capture_columns";
-    case obrantis::ChoiceKind::date_order: return "date_order";
-  }
-  return "unknown";
-}
-
 /// What the import read each column as, for the page's table of columns.
 void append_reading(std::string& json, const obrantis::ImportReading& reading) {
   json += "{";
@@ -139,7 +126,7 @@ void append_choice(std::string& json, const std::optional<obrantis::ImportChoice
     return;
   }
   json += '{';
-  append_field(json, "kind", kind_name(choice->kind));
+  append_field(json, "kind", obrantis::choice_kind_name(choice->kind));
   json += ',';
   append_field(json, "subject", choice->subject);
   json += ",\"pool\":";

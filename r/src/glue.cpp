@@ -319,19 +319,6 @@ obrantis::ImportOptions import_options(const cpp11::strings& given, bool pool, c
   return options;
 }
 
-std::string_view choice_kind(obrantis::ChoiceKind kind) {
-  switch (kind) {
-    case obrantis::ChoiceKind::count_column: return "count_column";
-    case obrantis::ChoiceKind::count_columns: return "count_columns";
-    case obrantis::ChoiceKind::group_level: return "group_level";
-    case obrantis::ChoiceKind::code_meanings: return "code_meanings";
-    case obrantis::ChoiceKind::history_columns: return "history_columns";
-    case obrantis::ChoiceKind::capture_columns: return "capture_columns";
-    case obrantis::ChoiceKind::date_order: return "date_order";
-  }
-  return "unknown";
-}
-
 cpp11::writable::list choice_value(const obrantis::ImportChoice& choice, Texts& texts) {
   std::vector<std::string_view> values;
   std::vector<std::string_view> labels;
@@ -350,7 +337,7 @@ cpp11::writable::list choice_value(const obrantis::ImportChoice& choice, Texts& 
     ++i;
   }
   return cpp11::writable::list({
-      "kind"_nm = texts.whole(choice_kind(choice.kind)),
+      "kind"_nm = texts.whole(obrantis::choice_kind_name(choice.kind)),
       "subject"_nm = texts.whole(choice.subject),
       "pool"_nm = cpp11::as_sexp(choice.pool),
       "candidates"_nm = cpp11::writable::list({
