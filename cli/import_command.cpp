@@ -171,11 +171,9 @@ std::string alternatives(const ImportChoice& choice, const std::string& option, 
 
 std::string command_line_answers(const ImportChoice& choice) {
   switch (choice.kind) {
-    case ChoiceKind::count_column: {
-      std::string text = "choose one with " + alternatives(choice, "--group");
-      if (choice.pool) text += ", or add them all up with --pool";
-      return text;
-    }
+    case ChoiceKind::count_column:
+      if (!choice.pool) return "if it holds the animals of each line, name it with " + alternatives(choice, "--count");
+      return "choose one with " + alternatives(choice, "--group") + ", or add them all up with --pool";
     case ChoiceKind::count_columns:
       return "if only the first columns are counts, say how many with " + alternatives(choice, "--counts");
     case ChoiceKind::group_level:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/failure.h"
+#include "import/choice.h"
 
 namespace obrantis::import {
 namespace {
@@ -106,7 +107,12 @@ bool CodesReader::read(std::string_view line, long number) {
     const Word& word = words_[k];
     const Code code = state_.codes.of(word.text);
     state_.code_counts.count(word.text, code);
-    if (code == Code::unknown) state_.code_counts.unknown(word.text, number, word.column);
+    if (code == Code::unknown) {
+      state_.code_counts.unknown(word.text, number, word.column);
+      if (word.text.size() >= 2 && word.text.find_first_not_of("0123456789") == std::string_view::npos) {
+        note_number(k, word.text, number);
+      }
+    }
     caught = caught << 1 | static_cast<std::uint64_t>(code >= Code::caught);
     lost_code |= code == Code::lost;
   }
@@ -133,6 +139,44 @@ std::string CodesReader::describe() const {
   if (!names_.empty()) text += ", a header row";
   text += count_ != 0 ? ", count column " + std::to_string(count_) : ", each line one animal";
   return text;
+}
+
+void CodesReader::note_number(std::size_t k, std::string_view number, long line) {
+  if (numbers_.size() <= k) numbers_.resize(k + 1);
+  Numbers& column = numbers_[k];
+  std::int64_t count = 0;
+  column.counts &= read_count(number, count);  // a number past a count's range is no count
+  if (column.times++ == 0) column.first_line = line;
+  if (column.examples.size() < 3 &&
+      std::find(column.examples.begin(), column.examples.end(), number) == column.examples.end()) {
+    column.examples.emplace_back(number);
+  }
+}
+
+void CodesReader::finish() {
+  // Numbers of several digits that no map reads are rather the animals of each line than codes:
+  // the import asks whether such a column is the count, before it asks what codes mean.
+  if (!state_.code_counts.any_unknown()) return;
+  ImportChoice choice;
+  choice.kind = ChoiceKind::count_column;
+  std::string list;
+  for (std::size_t k = 0; k < numbers_.size(); ++k) {
+    const Numbers& column = numbers_[k];
+    if (column.times == 0 || !column.counts) continue;
+    std::string examples;
+    for (const auto& example : column.examples) examples += (examples.empty() ? "" : ", ") + example;
+    ChoiceCandidate candidate;
+    candidate.value = std::to_string(k + 1);
+    candidate.label = std::to_string(k + 1) + " (numbers such as " + examples + ")";
+    candidate.place = "line " + std::to_string(column.first_line);
+    list += (list.empty() ? "column " : "; column ") + candidate.label + ", " + with_commas(column.times) +
+            (column.times == 1 ? " time" : " times");
+    choice.candidates.push_back(std::move(candidate));
+  }
+  if (choice.candidates.empty()) return;
+  ask("numbers of several digits stand among the codes, which no map reads, in " + list +
+          ": a count column is read only when it is named (and codes, only with a map of codes)",
+      std::move(choice));
 }
 
 void CodesReader::reading(ImportReading& reading) const {

@@ -22,6 +22,8 @@ class CodesReader final : public ShapeReader {
   bool read(std::string_view line, long number) override;
   std::string describe() const override;
   void reading(ImportReading& reading) const override;
+  /// Asks for the count column when numbers of several digits that no map reads stand among the codes.
+  void finish() override;
 
  private:
   struct Word {
@@ -33,7 +35,17 @@ class CodesReader final : public ShapeReader {
   void start(long number);
 
   ImportState& state_;
+  /// Numbers of several digits no map reads, in one word column: how often, where first, a few of them.
+  struct Numbers {
+    std::int64_t times = 0;
+    long first_line = 0;
+    std::vector<std::string> examples;
+    bool counts = true;  ///< every one of them could be a count
+  };
+  void note_number(std::size_t k, std::string_view number, long line);
+
   std::vector<Word> words_;
+  std::vector<Numbers> numbers_;  ///< by word column
   std::size_t widest_ = 0;          ///< the most words on a line
   std::vector<std::string> names_;  ///< a header row's words, if any
   bool started_ = false;

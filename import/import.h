@@ -133,7 +133,9 @@ struct ImportChoice {
   ChoiceKind kind = ChoiceKind::count_column;
   std::string subject;   ///< the column the choice is about (group_level), else empty
   std::vector<ChoiceCandidate> candidates;
-  bool pool = false;     ///< count_column: adding every column up is an answer too
+  /// count_column: the count columns of history strings, one of which is taken (--group) or all
+  /// added up (an answer too); otherwise the one count column is named as such (--count).
+  bool pool = false;
 };
 
 /// What an import produces.

@@ -205,6 +205,8 @@ TEST(ImportCommand, TrapsGiveTheRightTablesOrStopWithTheChoices) {
       {"a quoted comment holding commas and a line end", "ch,freq,comment\n0110,2,\"caught, then released\"\n"
        "1100,1,\"first\nseen at dawn\"\n0101,1,plain\n", {}, "not read: comment (3)", {},
        "1100    1\n0110    2\n0101    1\n"},
+      {"a count column after codes per period", "1 0 1 158\n0 1 1 352\n1 1 0 27\n", {},
+       "name it with --count 4", {"--count", "4"}, "110   27\n101  158\n011  352\n"},
       {"a table of one column", "\"ch\"\n\"0110\"\n\"0101\"\n\"0110\"\n", {}, "a table (one column)", {},
        "0110    2\n0101    1\n"},
   };

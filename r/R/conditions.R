@@ -42,8 +42,11 @@ choice_answer <- function(choice, table) {
     else paste0(paste(answers[-length(answers)], collapse = ", "), " or ", answers[length(answers)])
   }
   switch(choice$kind,
-    count_column = paste0("choose one with ", either(paste0("group = ", values)),
-                          if (isTRUE(choice$pool)) ", or add them up with pool = TRUE"),
+    count_column = if (isTRUE(choice$pool)) {
+      paste0("choose one with ", either(paste0("group = ", values)), ", or add them up with pool = TRUE")
+    } else {
+      paste0("if it holds the animals of each row, name it with ", either(paste0("count = ", values)))
+    },
     count_columns = paste0("say how many of the columns after the history are counts with ",
                            either(paste0("counts = ", values))),
     group_level = paste0("choose one with ",
