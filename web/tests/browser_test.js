@@ -44,7 +44,7 @@ const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'obrantis-web-'));
 const kImportAnswers = {
   'ed.inp': { count_column: '2' },
   'geese.inp': { code_meanings: { 2: '1', 3: '1' } },
-  'geese.txt': { more: { count: '7' }, code_meanings: { 2: '1', 3: '1' } },
+  'geese.txt': { count_column: '7', code_meanings: { 2: '1', 3: '1' } },
 };
 
 // ---------------------------------------------------------------- fixtures
