@@ -214,9 +214,7 @@ class CaptureTable final : public RowReader {
   enum class Kind : std::uint8_t { unknown, numbers, dates };
 
   std::size_t column_named(const std::string& reference, const std::string& option) const;
-  std::string column_words(std::size_t k) const {
-    return names_[k].empty() ? "column " + std::to_string(k + 1) : shown(names_[k]) + " (" + std::to_string(k + 1) + ")";
-  }
+  std::string column_words(std::size_t k) const { return import::column_words(names_, k); }
   std::string place(long row, std::size_t k) const { return table_place(state_.options.names, row, names_, k); }
   void claim(std::size_t k, ColumnRole role, const std::string& option, std::string why);
   [[noreturn]] void ask_columns() const;
@@ -295,7 +293,6 @@ class CaptureTable final : public RowReader {
   std::size_t pending_count_ = 0;  ///< rows put in pending_, ever
   std::size_t pending_done_ = 0;   ///< of them, tallied
 
-  std::int64_t rows_without_id_ = 0;
   std::int64_t rows_ = 0;
   long first_row_ = 0;
   long last_row_ = 0;
@@ -477,7 +474,6 @@ void CaptureTable::read(std::span<const std::string_view> cells, long row) {
   last_row_ = row;
   const std::string_view id = cells[id_];
   if (missing_id(id)) {
-    ++rows_without_id_;
     ++state_.rows_without_id;
     return;
   }

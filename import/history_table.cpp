@@ -59,9 +59,7 @@ std::size_t HistoryTable::column_named(const std::string& reference, const std::
   return import::column_named(names_, reference, option);
 }
 
-std::string HistoryTable::column_words(std::size_t k) const {
-  return names_[k].empty() ? "column " + std::to_string(k + 1) : shown(names_[k]) + " (" + std::to_string(k + 1) + ")";
-}
+std::string HistoryTable::column_words(std::size_t k) const { return import::column_words(names_, k); }
 
 void HistoryTable::start(const std::vector<std::string>& names) {
   const ImportOptions& options = state_.options;
@@ -236,7 +234,7 @@ void HistoryTable::decide() {
     }
     readings.push_back(std::move(reading));
   };
-  const bool any_row = kept_rows_ != 0;
+  const bool any_row = rows_ != 0;
   for (std::size_t k = 0; k < n && any_row; ++k) {
     if (roles_[k] == ColumnRole::not_read && why_[k].empty() && facts_[k].strings && facts_[k].length >= 2) {
       add({{k}, true, "strings of codes of one length in every row"});
@@ -290,7 +288,7 @@ void HistoryTable::decide() {
   }
   const OptionNames& words = state_.options.names;
   if (readings.empty()) {
-    if (kept_rows_ == 0) fail("the table has a header row and no row of data");
+    if (rows_ == 0) fail("the table has a header row and no row of data");
     std::string message =
         "no column holds capture histories in every row (strings of codes of one length, e.g. 0110) and no two "
         "adjacent columns hold one code each in every row";
@@ -317,7 +315,7 @@ void HistoryTable::decide() {
         candidate.label = "columns " + candidate.value + " (" + shown(names_[first]) + " to " + shown(names_[last]) +
                           "), " + std::to_string(reading.columns.size()) + " periods (" + codes_words(reading.columns) + ")";
       }
-      candidate.animals = kept_rows_;
+      candidate.animals = rows_;
       candidate.place = place(first_row_, first);
       list += (list.empty() ? "" : "; ") + candidate.label;
       choice.candidates.push_back(std::move(candidate));
@@ -356,12 +354,12 @@ void HistoryTable::read(std::span<const std::string_view> cells, long row) {
     found->second += total;
   }
   if (decided_) {
-    tally(cells, row);
+    tally(cells, row, animals);
     return;
   }
   gather(cells);
   if (rows_ == 1 && take_sole_reading()) {
-    tally(cells, row);
+    tally(cells, row, animals);
     return;
   }
   keep(cells, row);
@@ -406,8 +404,7 @@ void HistoryTable::set_kept_columns() {
 }
 
 void HistoryTable::keep(std::span<const std::string_view> cells, long row) {
-  ++kept_rows_;
-  bool dropped = kept_rows_ == 1;
+  bool dropped = kept_order_.empty();
   for (const std::size_t k : kept_columns_) {
     dropped |= roles_[k] == ColumnRole::not_read && !facts_[k].strings && !facts_[k].cells;
   }
@@ -448,14 +445,14 @@ void HistoryTable::keep(std::span<const std::string_view> cells, long row) {
   if (added) kept_order_.emplace_back(&entry->first, &entry->second);
 }
 
-void HistoryTable::tally(std::span<const std::string_view> cells, long row) {
+void HistoryTable::tally(std::span<const std::string_view> cells, long row, std::int64_t animals) {
   ++state_.data_lines;
   if (selector_ != kNone && cells[selector_] != level_) {
     ++state_.other_group_rows;
     return;
   }
   ++selected_rows_;
-  std::int64_t released = count_ == kNone ? 1 : animals_of(cells[count_], row);
+  std::int64_t released = animals;
   std::int64_t lost = 0;
   if (released < 0) {
     lost = -released;
@@ -499,7 +496,7 @@ void HistoryTable::tally(std::span<const std::string_view> cells, long row) {
 
 void HistoryTable::finish() {
   if (!decided_) decide();
-  if (kept_rows_ != 0) {
+  if (!kept_order_.empty()) {
     std::vector<std::string_view> cells(names_.size());
     for (const auto& [key, kept] : kept_order_) {
       std::size_t at = 0;
@@ -510,7 +507,8 @@ void HistoryTable::finish() {
         cells[k] = std::string_view(*key).substr(at, size);
         at += size;
       }
-      for (std::int64_t n = 0; n < kept->rows; ++n) tally(cells, kept->first_row);
+      const std::int64_t animals = count_ == kNone ? 1 : animals_of(cells[count_], kept->first_row);
+      for (std::int64_t n = 0; n < kept->rows; ++n) tally(cells, kept->first_row, animals);
     }
     kept_order_.clear();
     std::unordered_map<std::string, Kept>().swap(kept_);

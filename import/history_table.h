@@ -59,7 +59,8 @@ class HistoryTable final : public RowReader {
   /// Takes the one reading the first row allows, when no later row can allow another.
   bool take_sole_reading();
   void take(const Reading& reading, bool given);
-  void tally(std::span<const std::string_view> cells, long row);
+  /// Tallies one row whose count column gives `animals` (negative: lost).
+  void tally(std::span<const std::string_view> cells, long row, std::int64_t animals);
   std::int64_t animals_of(std::string_view cell, long row) const;
   std::string codes_words(const std::vector<std::size_t>& columns) const;
 
@@ -99,7 +100,6 @@ class HistoryTable final : public RowReader {
   std::unordered_map<std::string, Kept> kept_;
   std::vector<std::pair<const std::string*, Kept*>> kept_order_;
   std::string key_;
-  std::int64_t kept_rows_ = 0;
 };
 
 }  // namespace obrantis::import

@@ -36,6 +36,9 @@ class RowReader {
 std::size_t column_named(const std::vector<std::string>& columns, const std::string& reference,
                          const std::string& option);
 
+/// "section (3)" for a column with a name, "column 3" for one without.
+std::string column_words(const std::vector<std::string>& columns, std::size_t k);
+
 /// "line 24, column section (3)": a place in a table, by its row and its column's name and number.
 std::string table_place(const OptionNames& names, long row, const std::vector<std::string>& columns, std::size_t k);
 

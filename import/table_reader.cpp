@@ -46,11 +46,16 @@ std::size_t column_named(const std::vector<std::string>& columns, const std::str
   fail(option + " " + shown(reference) + ": the table has no such column; its columns are " + list);
 }
 
+std::string column_words(const std::vector<std::string>& columns, std::size_t k) {
+  if (columns[k].empty()) return "column " + std::to_string(k + 1);
+  return shown(columns[k]) + " (" + std::to_string(k + 1) + ")";
+}
+
 std::string table_place(const OptionNames& names, long row, const std::vector<std::string>& columns,
                         std::size_t k) {
-  std::string place = names.row + " " + std::to_string(row) + ", column ";
-  if (k < columns.size() && !columns[k].empty()) return place + shown(columns[k]) + " (" + std::to_string(k + 1) + ")";
-  return place + std::to_string(k + 1);
+  const std::string place = names.row + " " + std::to_string(row) + ", ";
+  if (k < columns.size() && !columns[k].empty()) return place + "column " + column_words(columns, k);
+  return place + "column " + std::to_string(k + 1);
 }
 
 TableReader::TableReader(ImportState& state) : state_(state), rows_(make_row_reader(state)) {}
