@@ -106,7 +106,7 @@ obrantis_histories <- function(data, history = NULL, count = NULL, group = NULL,
   }
   result$reading <- NULL
   result$input_reading <- NULL
-  result
+  with_unread_columns(result, data)
 }
 
 #' Convert captures held in R, one row a capture
@@ -171,7 +171,7 @@ obrantis_captures <- function(data, id, occasion, by = NULL, lost = NULL, group 
   result <- table_conversion(data[used], options)
   result$reading <- NULL
   result$input_reading <- NULL
-  result
+  with_unread_columns(result, data)
 }
 
 # Imports the columns of `data` and converts what they make, in one call;
@@ -432,3 +432,20 @@ occasions <- function(x, name) {
 # The name of the data frame given, for the summary: a variable's name, or
 # nothing for an expression.
 source_name <- function(expression) if (is.name(expression)) enc2utf8(as.character(expression)) else ""
+
+# Only the columns a reading needs go to the importer; the reading printed and returned names
+# every column of the data frame, by its own position, the others as not read.
+with_unread_columns <- function(result, data) {
+  reading <- attr(result$input, "reading")
+  if (is.null(reading) || !nrow(reading)) return(result)
+  reading$column <- match(reading$name, names(data))
+  unread <- setdiff(seq_along(data), reading$column)
+  if (length(unread)) {
+    reading <- rbind(reading, data.frame(column = unread, name = names(data)[unread], role = "not read",
+                                         given = FALSE, why = "", stringsAsFactors = FALSE))
+    reading <- reading[order(reading$column), , drop = FALSE]
+    rownames(reading) <- NULL
+  }
+  attr(result$input, "reading") <- reading
+  result
+}

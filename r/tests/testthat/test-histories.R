@@ -128,3 +128,11 @@ test_that("the reading is printed: the columns and what each was read as", {
   expect_true(any(grepl("^ +ch +history", shown)))
   expect_true(any(grepl("m-array", shown)))
 })
+
+test_that("with the history named, the columns not needed are still shown, as not read", {
+  fit <- obrantis_histories(data.frame(ch = c("0110", "0101"), V2 = c("1", "0"), V3 = c("0", "1")), history = "ch")
+  reading <- attr(fit$input, "reading")
+  expect_identical(reading$name, c("ch", "V2", "V3"))
+  expect_identical(reading$role, c("history", "not read", "not read"))
+  expect_identical(reading$column, 1:3)
+})
